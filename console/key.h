@@ -1,0 +1,28 @@
+// A key as the PC keyboard reports it: an ordinary key by its character
+// (a code page 437 byte), an extended key by its scan code.
+#pragma once
+
+#include <cstdint>
+
+namespace quorl {
+
+struct Key {
+    enum class Kind : std::uint8_t { Ordinary, Extended };
+
+    Kind kind = Kind::Ordinary;
+    std::uint8_t code = 0;
+
+    // Scan code of every key the terminal sent that has no PC meaning of its
+    // own (an unknown escape sequence, a character outside code page 437).
+    // No handler acts on it, so it is answered like any other unknown key.
+    static constexpr std::uint8_t kUnknownScanCode = 0;
+
+    static constexpr Key ordinary(std::uint8_t character) { return {Kind::Ordinary, character}; }
+    static constexpr Key extended(std::uint8_t scanCode) { return {Kind::Extended, scanCode}; }
+    static constexpr Key unknown() { return extended(kUnknownScanCode); }
+
+    [[nodiscard]] constexpr bool isExtended() const { return kind == Kind::Extended; }
+    constexpr bool operator==(const Key&) const = default;
+};
+
+}  // namespace quorl

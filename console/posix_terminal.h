@@ -1,0 +1,46 @@
+// The real terminal: the controlling terminal in raw mode on the alternate
+// screen, read with poll() so that waiting costs nothing, and given back on
+// every way out — a normal exit, a signal, a crash, a hang-up.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <termios.h>
+
+#include "terminal.h"
+#include "terminal_profile.h"
+#include "terminal_signals.h"
+
+namespace quorl {
+
+class PosixTerminal final : public Terminal {
+public:
+    // Takes the terminal over; on failure says why in `error` and leaves the
+    // terminal untouched.
+    static std::unique_ptr<PosixTerminal> open(const TerminalProfile& profile, std::string& error);
+    ~PosixTerminal() override;
+
+    void write(std::string_view bytes) override;
+    TerminalInput read(std::optional<std::chrono::milliseconds> timeout) override;
+    [[nodiscard]] TerminalSize size() const override { return size_; }
+    [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
+    void release() override;
+
+private:
+    PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile);
+    bool enter(std::string& error);
+    void handleSignal(int signal, TerminalInput& input);
+    void readSize();
+
+    int inFd_;
+    int outFd_;
+    bool ownsFd_;
+    std::string enterBytes_;
+    termios raw_{};
+    TerminalSize size_{};
+    TerminalSignals signals_;
+    bool gone_ = false;
+    bool released_ = false;
+};
+
+}  // namespace quorl

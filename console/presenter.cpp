@@ -1,0 +1,248 @@
+#include "presenter.h"
+
+#include <algorithm>
+
+#include "cp437.h"
+
+namespace quorl {
+namespace {
+
+// Frames this large are bracketed by synchronized output so a terminal that
+// knows it shows them at once; others ignore the brackets.
+constexpr std::size_t kSynchronizedFrameBytes = 1024;
+
+// The widest gap of unchanged cells that may be rewritten instead of moving
+// the cursor over it.
+constexpr int kMaxRewrittenGap = 8;
+
+// The PC numbers its colours blue, green, red from bit 0; ANSI red, green, blue.
+int ansiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+struct Rgb {
+    int red, green, blue;
+};
+constexpr std::array<Rgb, 16> kVgaColours = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+// The fixed 256-colour entries nearest to the VGA colours.
+constexpr std::array<int, 16> kNearest256 = {16, 19, 34, 37, 124, 127, 130, 248,
+                                             240, 63, 83, 87, 203, 207, 227, 231};
+
+std::string colourParam(ColorMode mode, int pc, bool background, bool brightBackgrounds) {
+    switch (mode) {
+    case ColorMode::TrueColor: {
+        const Rgb& rgb = kVgaColours[static_cast<std::size_t>(pc)];
+        return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.red) + ';' +
+               std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
+    }
+    case ColorMode::Indexed256:
+        return std::string(background ? "48;5;" : "38;5;") +
+               std::to_string(kNearest256[static_cast<std::size_t>(pc)]);
+    case ColorMode::Ansi16:
+    case ColorMode::Monochrome:
+        break;
+    }
+    const bool bright = pc >= 8 && (!background || brightBackgrounds);
+    const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
+    return std::to_string(base + ansiIndex(pc & 7));
+}
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+}  // namespace
+
+Presenter::Presenter(const TerminalProfile& profile) : profile_(profile) {
+    for (int code = 0; code < 256; ++code) {
+        std::string& bytes = glyphBytes_[static_cast<std::size_t>(code)];
+        const auto byte = static_cast<std::uint8_t>(code);
+        if (profile_.unicode) {
+            appendUtf8(bytes, cp437ToUnicode(byte));
+        } else {
+            bytes.push_back(cp437ToAscii(byte));
+        }
+    }
+    for (int pc = 0; pc < 16; ++pc) {
+        const auto i = static_cast<std::size_t>(pc);
+        foregroundParams_[i] = colourParam(profile_.colorMode, pc, false, profile_.brightBackgrounds);
+        backgroundParams_[i] = colourParam(profile_.colorMode, pc, true, profile_.brightBackgrounds);
+    }
+}
+
+void Presenter::invalidate() {
+    std::fill(known_.begin(), known_.end(), false);
+    pen_.known = false;
+    cursorKnown_ = false;
+}
+
+bool Presenter::looksSame(const TermCell& a, const TermCell& b) {
+    if (a.glyph != b.glyph || a.plain != b.plain) return false;
+    if (a.plain) return true;
+    // A blank shows only its background.
+    return a.background == b.background && (a.glyph == ' ' || a.foreground == b.foreground);
+}
+
+bool Presenter::penDraws(const TermCell& cell) const {
+    if (!pen_.known || pen_.plain != cell.plain) return false;
+    if (cell.plain) return true;
+    return pen_.background == cell.background && (cell.glyph == ' ' || pen_.foreground == cell.foreground);
+}
+
+void Presenter::compose(const ScreenBuffer& screen) {
+    const bool plain = profile_.colorMode == ColorMode::Monochrome;
+    if (size_.rows < kScreenRows || size_.columns < kScreenColumns) {
+        composeSizeNotice();
+        return;
+    }
+    const TermCell border{' ', 7, screen.border, plain};
+    std::fill(desired_.begin(), desired_.end(), border);
+    const int top = (size_.rows - kScreenRows) / 2;
+    const int left = (size_.columns - kScreenColumns) / 2;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = screen.at(row, column);
+            desiredAt(top + row, left + column) = TermCell{cell.glyph, cell.foreground, cell.background, plain};
+        }
+    }
+}
+
+void Presenter::composeSizeNotice() {
+    std::fill(desired_.begin(), desired_.end(), TermCell{' ', 7, 0, true});
+    const std::string lines[] = {
+        "This program needs a terminal of 80x25.",
+        "This one is " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ".",
+    };
+    const int first = std::max(1, (size_.rows - 2) / 2 + 1);
+    for (int i = 0; i < 2 && first + i <= size_.rows; ++i) {
+        const std::string& line = lines[i];
+        const int width = std::min(static_cast<int>(line.size()), size_.columns);
+        const int start = (size_.columns - width) / 2 + 1;
+        for (int k = 0; k < width; ++k) {
+            desiredAt(first + i, start + k).glyph = static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]);
+        }
+    }
+}
+
+std::string Presenter::movement(int row, int column) const {
+    std::string absolute = "\x1b[";
+    if (row != 1 || column != 1) appendNumber(absolute, row);
+    if (column != 1) {
+        absolute += ';';
+        appendNumber(absolute, column);
+    }
+    absolute += 'H';
+    if (!cursorKnown_) return absolute;
+
+    std::string relative;
+    const int down = row - cursorRow_;
+    if (down > 0 && down <= 3) {
+        // Raw mode sends a line feed as it is: one row down, same column.
+        relative.append(static_cast<std::size_t>(down), '\n');
+    } else if (down != 0) {
+        relative += "\x1b[";
+        if (std::abs(down) != 1) appendNumber(relative, std::abs(down));
+        relative += down > 0 ? 'B' : 'A';
+    }
+    const int right = column - cursorColumn_;
+    if (right != 0) {
+        std::string horizontal;
+        if (column == 1) {
+            horizontal = "\r";
+        } else if (right < 0 && right >= -3) {
+            horizontal.assign(static_cast<std::size_t>(-right), '\b');
+        } else {
+            horizontal = "\x1b[";
+            if (std::abs(right) != 1) appendNumber(horizontal, std::abs(right));
+            horizontal += right > 0 ? 'C' : 'D';
+            std::string toColumn = "\x1b[";
+            appendNumber(toColumn, column);
+            toColumn += 'G';
+            if (toColumn.size() < horizontal.size()) horizontal = toColumn;
+        }
+        relative += horizontal;
+    }
+    return relative.size() < absolute.size() ? relative : absolute;
+}
+
+void Presenter::moveTo(std::string& out, int row, int column) {
+    if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
+    std::string move = movement(row, column);
+    const int gap = column - cursorColumn_;
+    if (cursorKnown_ && row == cursorRow_ && gap > 0 && gap <= kMaxRewrittenGap) {
+        // Rewriting a few unchanged cells can be shorter than any movement.
+        std::string rewrite;
+        bool possible = true;
+        for (int c = cursorColumn_; c < column && possible; ++c) {
+            const std::size_t i = index(row, c);
+            possible = known_[i] && penDraws(shown_[i]);
+            if (possible) rewrite += glyphBytes_[shown_[i].glyph];
+        }
+        if (possible && rewrite.size() < move.size()) move = std::move(rewrite);
+    }
+    out += move;
+    cursorKnown_ = true;
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void Presenter::setPen(std::string& out, const TermCell& cell) {
+    if (penDraws(cell)) return;
+    if (cell.plain) {
+        out += "\x1b[0m";
+        pen_ = Pen{true, true, 0, 0};
+        return;
+    }
+    const bool reset = !pen_.known || pen_.plain;
+    const bool foreground = reset || (cell.glyph != ' ' && cell.foreground != pen_.foreground);
+    const bool background = reset || cell.background != pen_.background;
+    out += "\x1b[";
+    if (reset) out += "0;";
+    if (foreground) out += foregroundParams_[cell.foreground];
+    if (foreground && background) out += ';';
+    if (background) out += backgroundParams_[cell.background];
+    out += 'm';
+    pen_.known = true;
+    pen_.plain = false;
+    if (foreground) pen_.foreground = cell.foreground;
+    pen_.background = cell.background;
+}
+
+std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
+    if (size != size_ || desired_.empty()) {
+        size_ = size;
+        const auto cells = static_cast<std::size_t>(std::max(0, size.rows) * std::max(0, size.columns));
+        desired_.assign(cells, TermCell{});
+        shown_.assign(cells, TermCell{});
+        known_.assign(cells, false);
+        pen_.known = false;
+        cursorKnown_ = false;
+    }
+    if (desired_.empty()) return {};
+    compose(screen);
+
+    std::string out;
+    for (int row = 1; row <= size_.rows; ++row) {
+        for (int column = 1; column <= size_.columns; ++column) {
+            const std::size_t i = index(row, column);
+            const TermCell& cell = desired_[i];
+            if (known_[i] && looksSame(shown_[i], cell)) continue;
+            moveTo(out, row, column);
+            setPen(out, cell);
+            out += glyphBytes_[cell.glyph];
+            shown_[i] = cell;
+            known_[i] = true;
+            // With autowrap off the cursor sticks at the last column; its
+            // position there differs between terminals, so forget it.
+            cursorKnown_ = column < size_.columns;
+            cursorColumn_ = column + 1;
+        }
+    }
+    if (out.size() >= kSynchronizedFrameBytes) {
+        out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    }
+    return out;
+}
+
+}  // namespace quorl

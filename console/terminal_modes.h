@@ -1,0 +1,19 @@
+// The control sequences that take a terminal over and give it back. The
+// restore string is fixed for a run so it can be sent from a signal handler.
+#pragma once
+
+#include <string>
+
+#include "terminal_profile.h"
+
+namespace quorl {
+
+// Alternate screen (not on the Linux console, which has none), cursor
+// hidden, autowrap off, and any mouse reporting a crashed program left on
+// turned off. The keypad is left in its mode: the decoder reads both.
+std::string enterSequence(const TerminalProfile& profile);
+
+// Begins with CAN, which aborts an escape sequence cut off half-way.
+std::string restoreSequence(const TerminalProfile& profile);
+
+}  // namespace quorl

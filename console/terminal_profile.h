@@ -1,0 +1,46 @@
+// What the terminal can do, decided once from the environment: how to send
+// colours and glyphs, whether the display counts as a monochrome adapter,
+// and how keys are timed and decoded.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "key_decoder.h"
+
+namespace quorl {
+
+enum class ColorMode { Monochrome, Ansi16, Indexed256, TrueColor };
+
+struct TerminalProfile {
+    ColorMode colorMode = ColorMode::Ansi16;
+    // Stands in for the BIOS equipment byte: a display without colour.
+    bool monochromeAdapter = false;
+    bool unicode = true;
+    // The Linux console itself: no alternate screen, bright backgrounds
+    // unavailable, bell pitch and length settable.
+    bool linuxConsole = false;
+    bool brightBackgrounds = true;
+    KeyDecoder::Options keys{};
+};
+
+// The variables the profile is decided from; unset ones are empty.
+struct Environment {
+    std::optional<std::string> term;
+    std::optional<std::string> noColor;
+    std::optional<std::string> colorTerm;
+    std::optional<std::string> escDelay;
+    std::optional<std::string> tmux;
+    std::optional<std::string> sty;
+    bool utf8Locale = true;
+
+    // Reads the process environment and the LC_CTYPE locale.
+    static Environment current();
+};
+
+TerminalProfile profileFor(const Environment& environment);
+
+// True when TERM is unset, empty or "dumb": no full-screen program can run.
+bool isUnusableTerminal(const Environment& environment);
+
+}  // namespace quorl

@@ -1,0 +1,135 @@
+// Everything on the screen that does not depend on the address: the maker
+// and title lines, the framed switch panel with its eight switch bodies,
+// numbers and ON marker, and the two-row key legend. Drawn once; the bodies
+// as drawn show every knob up, the picture of address 0.
+#include <string>
+
+#include "viewer.h"
+
+namespace quorl {
+namespace {
+
+// Code page 437 glyphs.
+constexpr char kArrowUp = 24;
+constexpr char kArrowDown = 25;
+constexpr char kArrowRight = 26;
+constexpr char kArrowLeft = 27;
+constexpr char kVertical = '\xBA';
+constexpr char kTopRight = '\xBB';
+constexpr char kBottomRight = '\xBC';
+constexpr char kBottomLeft = '\xC8';
+constexpr char kTopLeft = '\xC9';
+constexpr char kHorizontal = '\xCD';
+constexpr char kUpperHalf = '\xDF';
+
+std::string glyph(char code) { return std::string(1, code); }
+
+constexpr int kFirstBodyColumn = 22;
+constexpr int kBodySpacing = 5;
+
+struct LegendGroup {
+    int column;
+    const char* row24;
+    const char* row25;
+};
+
+// The groups right of the arrow keys, from column 18 on.
+constexpr LegendGroup kLegendGroups[] = {
+    {18, " PgUp  JUMP +32 ", " PgDn  JUMP -32 "},
+    {37, " INS  >JUMP ", " DEL  <JUMP "},
+    {52, " F1  Toggle  ", "       Hex   "},
+    {70, " ESC  Exit", "          "},
+};
+
+}  // namespace
+
+void Viewer::drawStaticScreen() {
+    console_.moveCursor(2, 26);
+    console_.writeText("Kestrovian Instruments, Ltd.");
+    console_.moveCursor(4, 23);
+    console_.writeText("Quorl Node Address Switch Settings");
+
+    interiorBlank = std::string(40, ' ');
+    if (colour()) console_.setColors(0, 4);
+
+    // The frame, clockwise from the top-left corner.
+    console_.moveCursor(8, 20);
+    console_.writeText(glyph(kTopLeft));
+    for (int column = 21; column <= 60; ++column) {
+        console_.moveCursor(8, column);
+        console_.writeText(glyph(kHorizontal));
+    }
+    console_.writeText(glyph(kTopRight));
+    for (int row = 9; row <= 14; ++row) {
+        console_.moveCursor(row, 61);
+        console_.writeText(glyph(kVertical));
+    }
+    console_.moveCursor(15, 61);
+    console_.writeText(glyph(kBottomRight));
+    for (int column = 60; column >= 21; --column) {
+        console_.moveCursor(15, column);
+        console_.writeText(glyph(kHorizontal));
+    }
+    console_.moveCursor(15, 20);
+    console_.writeText(glyph(kBottomLeft));
+    for (int row = 14; row >= 9; --row) {
+        console_.moveCursor(row, 20);
+        console_.writeText(glyph(kVertical));
+    }
+
+    for (int row = 9; row <= 14; ++row) {
+        console_.moveCursor(row, 21);
+        console_.writeText(interiorBlank);
+    }
+
+    if (colour()) console_.setColors(7, 4);
+    for (int n = 1; n <= 8; ++n) {
+        console_.moveCursor(14, kFirstBodyColumn + kBodySpacing * (n - 1));
+        console_.writeNumber(n);
+    }
+    console_.moveCursor(9, 21);
+    console_.writeText(glyph(kArrowUp));
+    console_.moveCursor(10, 21);
+    console_.writeText("O");
+    console_.moveCursor(11, 21);
+    console_.writeText("N");
+
+    if (colour()) console_.setColors(7, 0);
+    const char bodyRows[4][3] = {
+        {kTopLeft, kHorizontal, kTopRight},
+        {kVertical, kUpperHalf, kVertical},
+        {kVertical, ' ', kVertical},
+        {kBottomLeft, kHorizontal, kBottomRight},
+    };
+    for (int n = 0; n < 8; ++n) {
+        const int column = kFirstBodyColumn + kBodySpacing * n;
+        for (int r = 0; r < 4; ++r) {
+            console_.moveCursor(10 + r, column);
+            for (const char code : bodyRows[r]) console_.writeText(glyph(code));
+        }
+    }
+}
+
+void Viewer::drawKeyLegend() {
+    if (colour()) console_.setColors(14, 0);
+    console_.moveCursor(24, 1);
+    console_.writeText(" ");
+    console_.writeText(glyph(kArrowUp));
+    console_.writeText(" ");
+    console_.writeText(glyph(kArrowRight));
+    console_.writeText("  SCAN +1 ");
+    console_.moveCursor(25, 1);
+    console_.writeText(" ");
+    console_.writeText(glyph(kArrowDown));
+    console_.writeText(" ");
+    console_.writeText(glyph(kArrowLeft));
+    console_.writeText("  SCAN -1 ");
+    for (const LegendGroup& group : kLegendGroups) {
+        console_.moveCursor(24, group.column);
+        console_.writeText(group.row24);
+        console_.moveCursor(25, group.column);
+        console_.writeText(group.row25);
+    }
+}
+
+}  // namespace quorl
