@@ -13,6 +13,9 @@ namespace quorl {
 
 class MemoryTerminal final : public Terminal {
 public:
+    // The fake clock's reading when the terminal is made.
+    static constexpr Clock::time_point kStart{std::chrono::hours(1)};
+
     explicit MemoryTerminal(TerminalSize size = {}) : size_(size) {}
 
     // Input that arrives `after` the previous scripted event.
@@ -45,7 +48,7 @@ private:
 
     std::deque<Event> events_;
     TerminalSize size_;
-    Clock::time_point now_{std::chrono::hours(1)};
+    Clock::time_point now_ = kStart;
     std::string output_;
     std::size_t writes_ = 0;
     bool released_ = false;

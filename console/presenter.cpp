@@ -187,7 +187,7 @@ void Presenter::moveTo(std::string& out, int row, int column) {
     cursorColumn_ = column;
 }
 
-void Presenter::setPen(std::string& out, const TermCell& cell) {
+void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
     if (penDraws(cell)) return;
     if (cell.plain) {
         out += "\x1b[0m";
@@ -195,17 +195,26 @@ void Presenter::setPen(std::string& out, const TermCell& cell) {
         return;
     }
     const bool reset = !pen_.known || pen_.plain;
-    const bool foreground = reset || (cell.glyph != ' ' && cell.foreground != pen_.foreground);
     const bool background = reset || cell.background != pen_.background;
+    // A blank needs no foreground; but when the next cell drawn shares its
+    // background and needs one, setting both now saves a second change.
+    std::uint8_t wanted = cell.foreground;
+    bool foreground = cell.glyph != ' ';
+    if (!foreground && next != nullptr && !next->plain && next->glyph != ' ' &&
+        next->background == cell.background) {
+        wanted = next->foreground;
+        foreground = true;
+    }
+    foreground = reset || (foreground && wanted != pen_.foreground);
     out += "\x1b[";
     if (reset) out += "0;";
-    if (foreground) out += foregroundParams_[cell.foreground];
+    if (foreground) out += foregroundParams_[wanted];
     if (foreground && background) out += ';';
     if (background) out += backgroundParams_[cell.background];
     out += 'm';
     pen_.known = true;
     pen_.plain = false;
-    if (foreground) pen_.foreground = cell.foreground;
+    if (foreground) pen_.foreground = wanted;
     pen_.background = cell.background;
 }
 
@@ -222,22 +231,26 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
     if (desired_.empty()) return {};
     compose(screen);
 
+    changed_.clear();
+    for (std::size_t i = 0; i < desired_.size(); ++i) {
+        if (!known_[i] || !looksSame(shown_[i], desired_[i])) changed_.push_back(i);
+    }
+
     std::string out;
-    for (int row = 1; row <= size_.rows; ++row) {
-        for (int column = 1; column <= size_.columns; ++column) {
-            const std::size_t i = index(row, column);
-            const TermCell& cell = desired_[i];
-            if (known_[i] && looksSame(shown_[i], cell)) continue;
-            moveTo(out, row, column);
-            setPen(out, cell);
-            out += glyphBytes_[cell.glyph];
-            shown_[i] = cell;
-            known_[i] = true;
-            // With autowrap off the cursor sticks at the last column; its
-            // position there differs between terminals, so forget it.
-            cursorKnown_ = column < size_.columns;
-            cursorColumn_ = column + 1;
-        }
+    for (std::size_t k = 0; k < changed_.size(); ++k) {
+        const std::size_t i = changed_[k];
+        const int row = static_cast<int>(i) / size_.columns + 1;
+        const int column = static_cast<int>(i) % size_.columns + 1;
+        const TermCell& cell = desired_[i];
+        moveTo(out, row, column);
+        setPen(out, cell, k + 1 < changed_.size() ? &desired_[changed_[k + 1]] : nullptr);
+        out += glyphBytes_[cell.glyph];
+        shown_[i] = cell;
+        known_[i] = true;
+        // With autowrap off the cursor sticks at the last column; its
+        // position there differs between terminals, so forget it.
+        cursorKnown_ = column < size_.columns;
+        cursorColumn_ = column + 1;
     }
     if (out.size() >= kSynchronizedFrameBytes) {
         out = "\x1b[?2026h" + out + "\x1b[?2026l";

@@ -47,7 +47,7 @@ private:
     [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
     [[nodiscard]] bool penDraws(const TermCell& cell) const;
     void moveTo(std::string& out, int row, int column);
-    void setPen(std::string& out, const TermCell& cell);
+    void setPen(std::string& out, const TermCell& cell, const TermCell* next);
     [[nodiscard]] std::string movement(int row, int column) const;
     TermCell& desiredAt(int row, int column) { return desired_[index(row, column)]; }
     [[nodiscard]] std::size_t index(int row, int column) const {
@@ -63,6 +63,7 @@ private:
     std::vector<TermCell> desired_;
     std::vector<TermCell> shown_;
     std::vector<bool> known_;
+    std::vector<std::size_t> changed_;  // cells this frame sends, in order
     Pen pen_;
     bool cursorKnown_ = false;
     int cursorRow_ = 1;

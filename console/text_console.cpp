@@ -174,6 +174,13 @@ void TextConsole::serviceTones() {
 
 void TextConsole::beep(int hertz, int clockTicks) {
     const auto length = milliseconds(std::lround(clockTicks * 1000.0 / kTicksPerSecond));
+    if (keepLog_) {
+        ConsoleEvent event;
+        event.kind = ConsoleEvent::Kind::Beep;
+        event.hertz = hertz;
+        event.ticks = clockTicks;
+        log_.push_back(std::move(event));
+    }
     serviceTones();
     while (tones_.size() >= kMaxQueuedTones && !closed_) {
         present();

@@ -21,9 +21,9 @@
 namespace quorl {
 
 // One entry of the console's log, kept for tests: which cells a write
-// touched, and every change of colours.
+// touched, every change of colours, every beep.
 struct ConsoleEvent {
-    enum class Kind { Write, SetColors, Clear };
+    enum class Kind { Write, SetColors, Clear, Beep };
     Kind kind = Kind::Write;
     int row = 0;
     int column = 0;
@@ -31,6 +31,8 @@ struct ConsoleEvent {
     int foreground = 0;
     int background = 0;
     std::optional<int> border;
+    int hertz = 0;  // Beep
+    int ticks = 0;
 };
 
 class TextConsole {

@@ -53,8 +53,9 @@ void Viewer::startUp() {
     running_ = true;
 }
 
-bool Viewer::dispatch(const std::string& key) {
+bool Viewer::handleKey(const std::string& key) {
     // One character is an ordinary key; otherwise the scan code is the last.
+    if (key.empty()) return false;
     const bool extended = key.size() != 1;
     pendingKey = extended ? key.substr(key.size() - 1) : key;
     const auto code = static_cast<unsigned char>(pendingKey[0]);
@@ -77,7 +78,7 @@ void Viewer::mainLoop() {
             if (!console_.waitForInput()) return;
             pendingKey = console_.pollKey();
         }
-        if (!dispatch(pendingKey)) {
+        if (!handleKey(pendingKey)) {
             console_.beep(kBeepHertz, kBeepTicks);
             continue;
         }

@@ -28,6 +28,9 @@ public:
     void startUp();
     void mainLoop();
     void exitProgram();
+    // Runs the action of a key as pollKey gives it (one character, or NUL
+    // and a scan code); false for a key that selects nothing.
+    bool handleKey(const std::string& key);
 
     // Node address and stepping (address_stepping.cpp)
     void stepUp();
@@ -80,8 +83,6 @@ public:
 
 private:
     [[nodiscard]] bool colour() const { return DisplayKind == "COL"; }
-    // Runs the action the key selects; false for a key that selects nothing.
-    bool dispatch(const std::string& key);
 
     TextConsole& console_;
     bool running_ = false;

@@ -1,0 +1,69 @@
+// One run of the real viewer on an in-memory terminal: start-up, the keys
+// given (each string arrives as one burst, a moment after the previous one,
+// so each burst costs one frame), and the key loop to the end of the input,
+// with the console's log kept.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "memory_terminal.h"
+#include "text_console.h"
+#include "viewer.h"
+
+namespace quorl::test {
+
+enum class Display { Colour, Monochrome };
+
+inline TerminalProfile testProfile(Display display) {
+    TerminalProfile profile;
+    profile.colorMode = display == Display::Colour ? ColorMode::Ansi16 : ColorMode::Monochrome;
+    profile.monochromeAdapter = display == Display::Monochrome;
+    return profile;
+}
+
+struct ViewerRun {
+    explicit ViewerRun(std::initializer_list<std::string> bursts, Display display = Display::Colour)
+        : profile(testProfile(display)), console(terminal, profile), viewer(console) {
+        for (const std::string& burst : bursts) {
+            if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
+        }
+        console.keepLog(true);
+        ending = viewer.run();
+    }
+
+    // Cells of the events from `first` on that wrote something, as
+    // (row, column) pairs in the order written.
+    [[nodiscard]] std::vector<std::pair<int, int>> cellsWrittenFrom(std::size_t first) const {
+        std::vector<std::pair<int, int>> cells;
+        const auto& log = console.log();
+        for (std::size_t i = first; i < log.size(); ++i) {
+            if (log[i].kind != ConsoleEvent::Kind::Write) continue;
+            for (std::size_t k = 0; k < log[i].text.size(); ++k) {
+                cells.emplace_back(log[i].row, log[i].column + static_cast<int>(k));
+            }
+        }
+        return cells;
+    }
+
+    [[nodiscard]] std::size_t count(ConsoleEvent::Kind kind) const {
+        std::size_t n = 0;
+        for (const auto& event : console.log()) n += event.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    [[nodiscard]] std::string text(int row, int column, int length) const {
+        std::string out;
+        for (int i = 0; i < length; ++i) out += static_cast<char>(console.screen().at(row, column + i).glyph);
+        return out;
+    }
+
+    TerminalProfile profile;
+    MemoryTerminal terminal;
+    TextConsole console;
+    Viewer viewer;
+    Viewer::Ending ending{};
+};
+
+}  // namespace quorl::test

@@ -1,0 +1,71 @@
+// Ins and Del move the jump size round the ring 8, 16, 32, 64; the legend
+// digits on both foot rows follow.
+#include <gtest/gtest.h>
+
+#include "support/golden_screen.h"
+#include "support/viewer_run.h"
+
+namespace quorl::test {
+namespace {
+
+const char* const kIns = "\x1b[2~";
+const char* const kDel = "\x1b[3~";
+
+std::string repeat(const char* key, int times) {
+    std::string keys;
+    for (int i = 0; i < times; ++i) keys += key;
+    return keys;
+}
+
+struct JumpCase {
+    const char* label;
+    std::string keys;
+    int jumpSize;
+    const char* digits;
+};
+
+const JumpCase kJumps[] = {
+    {"start-up", "", 32, "32"},
+    {"first Ins", kIns, 64, "64"},
+    {"first Del", kDel, 16, "16"},
+    {"Ins at 64 wraps to 08", repeat(kIns, 2), 8, "08"},
+    {"Del at 8 wraps to 64", repeat(kDel, 2) + kDel, 64, "64"},
+    {"four Ins come back", repeat(kIns, 4), 32, "32"},
+    {"four Del come back", repeat(kDel, 4), 32, "32"},
+    {"Ins then Del", std::string(kIns) + kDel, 32, "32"},
+    {"Del then Ins", std::string(kDel) + kIns, 32, "32"},
+};
+
+TEST(JumpSize, RingOfFourSizes) {
+    for (const JumpCase& c : kJumps) {
+        SCOPED_TRACE(c.label);
+        ViewerRun run({c.keys});
+        EXPECT_EQ(run.viewer.jumpSize, c.jumpSize);
+        EXPECT_EQ(run.viewer.jumpLabels[static_cast<std::size_t>(run.viewer.jumpIndex)], c.digits);
+        EXPECT_EQ(run.text(24, 18, 16), std::string(" PgUp  JUMP +") + c.digits + " ");
+        EXPECT_EQ(run.text(25, 18, 16), std::string(" PgDn  JUMP -") + c.digits + " ");
+        for (int row : {24, 25}) {
+            for (int column : {31, 32}) {
+                EXPECT_EQ(run.console.screen().at(row, column).foreground, 14);
+                EXPECT_EQ(run.console.screen().at(row, column).background, 0);
+            }
+        }
+    }
+}
+
+TEST(JumpSize, ChangingTheSizeLeavesAddressAndSwitchesAlone) {
+    ViewerRun before({"\x1b[A\x1b[A\x1b[A"});
+    ViewerRun after({"\x1b[A\x1b[A\x1b[A", kDel});
+    EXPECT_EQ(after.viewer.nodeAddress, 3);
+    for (int row = 8; row <= 15; ++row) EXPECT_EQ(after.text(row, 20, 42), before.text(row, 20, 42));
+}
+
+TEST(JumpSize, PgUpAndPgDnUseTheNewSize) {
+    ViewerRun up({std::string(kDel) + kDel + "\x1b[5~"});
+    EXPECT_EQ(up.viewer.nodeAddress, 8);
+    ViewerRun down({std::string(kIns) + "\x1b[6~\x1b[6~"});
+    EXPECT_EQ(down.viewer.nodeAddress, 128);
+}
+
+}  // namespace
+}  // namespace quorl::test

@@ -1,0 +1,55 @@
+// The start-up screen, cell by cell, against golden fixtures written from
+// the screen's layout table.
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "support/golden_screen.h"
+#include "support/viewer_run.h"
+#include "support/vt_screen.h"
+
+namespace quorl::test {
+namespace {
+
+TEST(StartupScreen, ColourDisplayMatchesGolden) {
+    ViewerRun run({});
+    EXPECT_TRUE(sameRows(goldenLines("startup.screen"), glyphRows(run.console.screen())));
+    EXPECT_TRUE(sameRows(goldenLines("startup_colour.colors"), colourRows(run.console.screen())));
+    EXPECT_EQ(run.viewer.DisplayKind, "COL");
+}
+
+TEST(StartupScreen, MonochromeDisplayHasSameGlyphsAndSetsNoColour) {
+    ViewerRun run({}, Display::Monochrome);
+    EXPECT_EQ(run.viewer.DisplayKind, "MON");
+    EXPECT_TRUE(sameRows(goldenLines("startup.screen"), glyphRows(run.console.screen())));
+    EXPECT_TRUE(sameRows(goldenLines("startup_mono.colors"), colourRows(run.console.screen())));
+    EXPECT_EQ(run.count(ConsoleEvent::Kind::SetColors), 0U);
+
+    // Nothing but attribute resets reaches the terminal: its own colours show.
+    const std::regex sgr("\x1b\\[([0-9;]*)m");
+    const std::string& out = run.terminal.output();
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ((*it)[1].str(), "0");
+    }
+}
+
+TEST(StartupScreen, TerminalShowsTheGoldenScreen) {
+    ViewerRun run({});
+    VtScreen terminal(25, 80);
+    terminal.feed(run.terminal.output());
+    EXPECT_TRUE(terminal.errors().empty()) << terminal.errors().front();
+    std::vector<std::string> shown;
+    for (int row = 1; row <= 25; ++row) shown.push_back(terminal.rowText(row));
+    EXPECT_TRUE(sameRows(goldenLines("startup.screen"), shown));
+    // Spot checks of the colours as sent: blue screen, red panel, black
+    // switch bodies, yellow-on-black legend.
+    EXPECT_EQ(terminal.at(1, 1).background, "16:4");
+    EXPECT_EQ(terminal.at(9, 30).background, "16:1");
+    EXPECT_EQ(terminal.at(11, 23).background, "16:0");
+    EXPECT_EQ(terminal.at(11, 23).foreground, "16:7");
+    EXPECT_EQ(terminal.at(24, 71).foreground, "16:11");
+    EXPECT_EQ(terminal.at(24, 71).background, "16:0");
+}
+
+}  // namespace
+}  // namespace quorl::test
