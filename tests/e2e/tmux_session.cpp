@@ -1,0 +1,99 @@
+#include "tmux_session.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace quorl::test {
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string run(const std::string& command, bool* success = nullptr) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        if (success != nullptr) *success = false;
+        return output;
+    }
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) output += buffer.data();
+    const int status = ::pclose(pipe);
+    if (success != nullptr) *success = status == 0;
+    return output;
+}
+
+int sessionNumber = 0;
+
+}  // namespace
+
+std::string programCommand(const std::string& environment) {
+    return "env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= NO_COLOR= " + environment + " " + QUORL_BINARY +
+           "; echo \"exit status $?\"; sleep 600";
+}
+
+TmuxSession::TmuxSession(const std::string& command, int columns, int rows)
+    : socket_("quorl-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++sessionNumber)),
+      columns_(columns),
+      rows_(rows) {
+    // escape-time: tmux holds a lone Esc this long before passing it on.
+    run("tmux -u -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+            std::to_string(rows) + " " + quoted("sh -c " + quoted(command)) +
+            " \\; set -sg escape-time 10 \\; set -g window-size manual 2>&1",
+        &ok_);
+}
+
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+    return run("tmux -u -L " + socket_ + " " + arguments + " 2>&1");
+}
+
+void TmuxSession::sendKeys(const std::string& names) { tmux("send-keys " + names); }
+
+void TmuxSession::sendBytes(const std::string& hex) { tmux("send-keys -H " + hex); }
+
+void TmuxSession::resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+VtScreen TmuxSession::capture() const {
+    const std::string lines = tmux("capture-pane -p -e -N");
+    VtScreen screen(rows_, columns_);
+    std::istringstream stream(lines);
+    // tmux states attributes only where they change, also across lines.
+    screen.feed("\x1b[0m");
+    int row = 1;
+    for (std::string line; std::getline(stream, line) && row <= rows_; ++row) {
+        screen.feed("\x1b[" + std::to_string(row) + ";1H" + line);
+    }
+    return screen;
+}
+
+std::string TmuxSession::text() const { return tmux("capture-pane -p"); }
+
+bool TmuxSession::waitFor(const std::function<bool(const VtScreen&)>& ready) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ready(capture())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace quorl::test

@@ -1,0 +1,49 @@
+// The built program in a real terminal emulator: a detached tmux session on
+// a private socket. Keys go in with send-keys, the screen comes back with
+// capture-pane and is replayed on the model terminal, so glyphs and
+// colours can be compared cell by cell. Waits poll with a deadline.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "support/vt_screen.h"
+
+namespace quorl::test {
+
+class TmuxSession {
+public:
+    // Runs `command` in a pane of `columns` x `rows`.
+    TmuxSession(const std::string& command, int columns, int rows);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Key names as tmux knows them ("Up", "PageUp", "F1", "Escape", "x").
+    void sendKeys(const std::string& names);
+    // Raw bytes in hexadecimal, e.g. "1b 5b 41", as a terminal would send them.
+    void sendBytes(const std::string& hex);
+    void resize(int columns, int rows);
+
+    [[nodiscard]] VtScreen capture() const;
+    [[nodiscard]] std::string text() const;  // the visible rows, blanks trimmed
+
+    // Polls the screen until `ready` holds or a few seconds pass.
+    bool waitFor(const std::function<bool(const VtScreen&)>& ready) const;
+
+    [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+    std::string tmux(const std::string& arguments) const;
+
+    std::string socket_;
+    int columns_;
+    int rows_;
+    bool ok_ = false;
+};
+
+// The program under test, started with a colour terminal and UTF-8 glyphs,
+// its exit status printed when it ends.
+std::string programCommand(const std::string& environment = "");
+
+}  // namespace quorl::test

@@ -1,0 +1,168 @@
+// The built program in tmux at 80x25: the start-up screen cell by cell,
+// every key of the table in the encodings of several terminal families,
+// a larger and a smaller terminal, and the shell given back on Esc.
+#include <gtest/gtest.h>
+
+#include "support/golden_screen.h"
+#include "tmux_session.h"
+
+namespace quorl::test {
+namespace {
+
+// The fixed 256-colour entries nearest to the PC colours, as the program
+// sends them to a 256-colour terminal.
+constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
+std::vector<std::string> rows(const VtScreen& screen, int first, int count, int column, int width) {
+    std::vector<std::string> out;
+    for (int row = first; row < first + count; ++row) {
+        std::string text;
+        for (int c = column; c < column + width; ++c) text += screen.at(row, c).glyph;
+        out.push_back(text);
+    }
+    return out;
+}
+
+bool showsStartup(const VtScreen& screen, int top, int left) {
+    return rows(screen, top, 25, left, 80) == goldenLines("startup.screen");
+}
+
+std::string row20(const VtScreen& screen) {
+    std::string text;
+    for (int c = 24; c <= 54; ++c) text += screen.at(20, c).glyph;
+    return text;
+}
+
+void expectGoldenColours(const VtScreen& screen, int top, int left) {
+    const std::vector<std::string> colours = goldenLines("startup_colour.colors");
+    ASSERT_EQ(colours.size(), 26U);
+    for (int row = 1; row <= 25; ++row) {
+        const std::string& line = colours[static_cast<std::size_t>(row)];
+        for (int column = 1; column <= 80; ++column) {
+            const int fg = std::stoi(line.substr(static_cast<std::size_t>(column - 1), 1), nullptr, 16);
+            const int bg = std::stoi(line.substr(static_cast<std::size_t>(80 + column), 1), nullptr, 16);
+            const VtScreen::Cell& cell = screen.at(top + row - 1, left + column - 1);
+            ASSERT_EQ(cell.background, "256:" + std::to_string(kNearest256[bg])) << row << "," << column;
+            if (cell.glyph != " ") {
+                ASSERT_EQ(cell.foreground, "256:" + std::to_string(kNearest256[fg])) << row << "," << column;
+            }
+        }
+    }
+}
+
+TEST(Tmux, StartupScreenMatchesTheGoldenScreenInGlyphsAndColours) {
+    TmuxSession session(programCommand(), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); })) << session.text();
+    expectGoldenColours(session.capture(), 1, 1);
+}
+
+struct EncodedKey {
+    const char* label;
+    const char* hex;
+    const char* row20;  // columns 24 to 54 afterwards
+};
+
+const EncodedKey kEncodedKeys[] = {
+    {"Up, xterm normal mode", "1b 5b 41", " Node Address (Decimal) =   1  "},
+    {"Up, application mode", "1b 4f 41", " Node Address (Decimal) =   1  "},
+    {"Shift+Up, xterm modifier", "1b 5b 31 3b 32 41", " Node Address (Decimal) =   1  "},
+    {"Right", "1b 5b 43", " Node Address (Decimal) =   1  "},
+    {"Down", "1b 5b 42", " Node Address (Decimal) = 255  "},
+    {"Left, application mode", "1b 4f 44", " Node Address (Decimal) = 255  "},
+    {"PgUp", "1b 5b 35 7e", " Node Address (Decimal) =  32  "},
+    {"PgDn", "1b 5b 36 7e", " Node Address (Decimal) = 224  "},
+    {"Home, xterm", "1b 5b 41 1b 5b 48", " Node Address (Decimal) =   0  "},
+    {"Home, VT220", "1b 5b 41 1b 5b 31 7e", " Node Address (Decimal) =   0  "},
+    {"Home, rxvt", "1b 5b 41 1b 5b 37 7e", " Node Address (Decimal) =   0  "},
+    {"Ins then PgUp", "1b 5b 32 7e 1b 5b 35 7e", " Node Address (Decimal) =  64  "},
+    {"Del then PgUp", "1b 5b 33 7e 1b 5b 35 7e", " Node Address (Decimal) =  16  "},
+    {"F1, xterm", "1b 5b 42 1b 4f 50", " Node Address (  Hex  ) = FF   "},
+    {"F1, VT220", "1b 5b 42 1b 5b 31 31 7e", " Node Address (  Hex  ) = FF   "},
+    {"F1, Linux console", "1b 5b 42 1b 5b 5b 41", " Node Address (  Hex  ) = FF   "},
+    {"plus", "1b 5b 42 2b", " Node Address (  Hex  ) = FF   "},
+    {"Ctrl+C beeps and changes nothing", "03 1b 5b 41", " Node Address (Decimal) =   1  "},
+    {"Alt+Up is not Esc then Up", "1b 1b 5b 41 1b 5b 41", " Node Address (Decimal) =   1  "},
+    {"an unknown sequence is one key", "1b 5b 32 34 7e 1b 5b 41", " Node Address (Decimal) =   1  "},
+};
+
+TEST(Tmux, KeysInTheEncodingsOfSeveralTerminals) {
+    for (const EncodedKey& key : kEncodedKeys) {
+        SCOPED_TRACE(key.label);
+        TmuxSession session(programCommand(), 80, 25);
+        ASSERT_TRUE(session.ok());
+        ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+        session.sendBytes(key.hex);
+        const std::string expected = key.row20;
+        EXPECT_TRUE(session.waitFor([&](const VtScreen& s) { return row20(s) == expected; }))
+            << "row 20: |" << row20(session.capture()) << "|";
+        // The program is still running: Esc ends it with status 0.
+        session.sendKeys("Escape");
+        EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return s.rowText(1).find("exit status 0") == 0; }))
+            << session.text();
+    }
+}
+
+TEST(Tmux, TableKeysByName) {
+    TmuxSession session(programCommand(), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+    session.sendKeys("Up Up Up Up Up PageUp F1");
+    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return row20(s) == " Node Address (  Hex  ) = 25   "; }))
+        << session.text();
+    const VtScreen screen = session.capture();
+    // 37: switches 1, 3 and 6 down.
+    const std::vector<std::string> knobs = rows(screen, 11, 2, 22, 38);
+    EXPECT_EQ(knobs[0], "║ ║  ║▀║  ║ ║  ║▀║  ║▀║  ║ ║  ║▀║  ║▀║");
+    EXPECT_EQ(knobs[1], "║▄║  ║ ║  ║▄║  ║ ║  ║ ║  ║▄║  ║ ║  ║ ║");
+    EXPECT_EQ(rows(screen, 25, 1, 57, 7)[0], "Decimal");
+    session.sendKeys("Insert Insert");
+    EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return rows(s, 24, 2, 18, 16)[0] == " PgUp  JUMP +08 "; }));
+    session.sendKeys("Home");
+    EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return row20(s) == " Node Address (  Hex  ) = 0    "; }));
+}
+
+TEST(Tmux, EscGivesTheShellBack) {
+    TmuxSession session(programCommand(), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+    session.sendKeys("x Down Escape");
+    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return s.rowText(1).find("exit status 0") == 0; }))
+        << session.text();
+    EXPECT_EQ(session.text().find("Quorl"), std::string::npos) << "the program's screen is gone";
+}
+
+TEST(Tmux, LargerTerminalCentresTheScreenInTheBorderColour) {
+    TmuxSession session(programCommand(), 100, 30);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 3, 11); })) << session.text();
+    const VtScreen screen = session.capture();
+    expectGoldenColours(screen, 3, 11);
+    for (const auto& [row, column] : {std::pair{1, 1}, {2, 100}, {29, 50}, {30, 1}, {10, 10}, {10, 91}}) {
+        EXPECT_EQ(screen.at(row, column).background, "256:19") << row << "," << column;
+    }
+}
+
+TEST(Tmux, ResizeRepaintsAndASmallTerminalShowsTheSizeNeeded) {
+    TmuxSession session(programCommand(), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+    session.sendKeys("Up");
+    session.resize(60, 20);
+    EXPECT_TRUE(session.waitFor([](const VtScreen& s) {
+        std::string all;
+        for (int row = 1; row <= 20; ++row) all += s.rowText(row);
+        return all.find("80x25") != std::string::npos && all.find("60x20") != std::string::npos;
+    })) << session.text();
+    session.sendKeys("Up");  // keys still act while the notice shows
+    session.resize(80, 25);
+    EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return row20(s) == " Node Address (Decimal) =   2  "; }))
+        << session.text();
+    session.resize(100, 30);
+    EXPECT_TRUE(session.waitFor([](const VtScreen& s) {
+        return rows(s, 22, 1, 34, 31)[0] == " Node Address (Decimal) =   2  " && s.at(1, 1).background == "256:19";
+    })) << session.text();
+}
+
+}  // namespace
+}  // namespace quorl::test
