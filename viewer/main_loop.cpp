@@ -23,8 +23,8 @@ constexpr KeyBinding kKeyTable[] = {
     {true, 59, [](Viewer& v) { v.toggleReadout(); }},  // F1
     {true, 73, [](Viewer& v) { v.jumpUp(); }},         // PgUp
     {true, 81, [](Viewer& v) { v.jumpDown(); }},       // PgDn
-    {true, 82, [](Viewer& v) { v.jumpDirection = "+"; v.changeJumpSize(); }},  // Ins
-    {true, 83, [](Viewer& v) { v.jumpDirection = "-"; v.changeJumpSize(); }},  // Del
+    {true, 82, [](Viewer& v) { v.jumpDirection.assign(1, '+'); v.changeJumpSize(); }},  // Ins
+    {true, 83, [](Viewer& v) { v.jumpDirection.assign(1, '-'); v.changeJumpSize(); }},  // Del
     {false, '+', [](Viewer& v) { v.toggleReadout(); }},
     {false, 27, [](Viewer& v) { v.exitProgram(); }},  // Esc
 };
