@@ -1,6 +1,8 @@
 // quorl-switches: joins the real terminal to the switch viewer.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "posix_terminal.h"
@@ -8,6 +10,21 @@
 #include "text_console.h"
 #include "version.h"
 #include "viewer.h"
+
+namespace {
+
+std::terminate_handler gDefaultTerminate = nullptr;
+
+// An uncaught exception ends in abort(), whose handler gives the terminal
+// back too; this goes first so that the default handler's message about
+// the exception lands on the user's screen, not on the alternate one.
+[[noreturn]] void restoreThenTerminate() noexcept {
+    quorl::PosixTerminal::restoreNow();
+    if (gDefaultTerminate != nullptr) gDefaultTerminate();
+    std::abort();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -28,10 +45,10 @@ int main(int argc, char** argv) {
 
     const quorl::Environment environment = quorl::Environment::current();
     if (quorl::isUnusableTerminal(environment)) {
-        std::fprintf(stderr, "quorl-switches: %s\n",
-                     environment.term && !environment.term->empty()
-                         ? "TERM=dumb cannot show a full screen; run it in a terminal emulator"
-                         : "TERM is not set; run it in a terminal emulator");
+        const char* why = !environment.term          ? "TERM is not set"
+                          : environment.term->empty() ? "TERM is empty"
+                                                      : "TERM=dumb cannot show a full screen";
+        std::fprintf(stderr, "quorl-switches: %s; run it in a terminal emulator\n", why);
         return 1;
     }
     const quorl::TerminalProfile profile = quorl::profileFor(environment);
@@ -42,6 +59,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorl-switches: %s\n", error.c_str());
         return 1;
     }
+    gDefaultTerminate = std::set_terminate(restoreThenTerminate);
     quorl::TextConsole console(*terminal, profile);
     quorl::Viewer viewer(console);
     const quorl::Viewer::Ending ending = viewer.run();

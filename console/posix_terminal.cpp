@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "terminal_modes.h"
@@ -15,60 +17,76 @@
 namespace quorl {
 namespace {
 
+// How long the restore waits for a terminal that a non-blocking descriptor
+// reports full: it may run in a signal handler, and must not hang there.
+constexpr int kRestoreWaitMs = 1000;
+
 // What a signal handler needs to give the terminal back: fixed before the
 // terminal is taken over, used with write() and tcsetattr() only.
 struct RestoreState {
-    int fd = -1;
+    int outFd = -1;
+    int modesFd = -1;
     termios saved{};
-    char bytes[128] = {};
+    char bytes[256] = {};
     std::size_t length = 0;
     volatile std::sig_atomic_t active = 0;
 };
 RestoreState gRestore;
 
-// Idempotent and async-signal-safe.
-void restoreTerminal() noexcept {
-    if (gRestore.active == 0) return;
-    gRestore.active = 0;
-    std::size_t sent = 0;
-    while (sent < gRestore.length) {
-        const auto n = ::write(gRestore.fd, gRestore.bytes + sent, gRestore.length - sent);
+// Finishes short writes and retries EINTR. The descriptor may have been left
+// non-blocking by another program; a full terminal is then waited for, as
+// a blocking write would, for at most `waitMs` (-1: as long as it takes).
+// Async-signal-safe.
+bool sendAll(int fd, const char* data, std::size_t length, int waitMs) noexcept {
+    while (length > 0) {
+        const auto n = ::write(fd, data, length);
         if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
+            data += n;
+            length -= static_cast<std::size_t>(n);
             continue;
-        } else {
-            break;
         }
-    }
-    // TCSANOW: the draining forms can block for ever on a dead terminal.
-    ::tcsetattr(gRestore.fd, TCSANOW, &gRestore.saved);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto n = ::write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};
+            int ready = 0;
+            do {
+                ready = ::poll(&writable, 1, waitMs);
+            } while (ready < 0 && errno == EINTR);
+            if (ready > 0) continue;  // writable, or an error the write will report
         }
+        return false;
     }
     return true;
 }
 
+// Idempotent and async-signal-safe. On a terminal that has hung up both
+// calls fail at once with EIO: nothing here can block on it.
+void restoreTerminal() noexcept {
+    if (gRestore.active == 0) return;
+    gRestore.active = 0;
+    const int savedErrno = errno;
+    sendAll(gRestore.outFd, gRestore.bytes, gRestore.length, kRestoreWaitMs);
+    // TCSANOW: the draining forms can block for ever on a dead terminal.
+    ::tcsetattr(gRestore.modesFd, TCSANOW, &gRestore.saved);
+    errno = savedErrno;
+}
+
+std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
 }  // namespace
+
+void PosixTerminal::restoreNow() noexcept { restoreTerminal(); }
 
 std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profile, std::string& error) {
     int inFd = STDIN_FILENO;
     int outFd = STDOUT_FILENO;
     bool owns = false;
     if (::isatty(inFd) == 0 || ::isatty(outFd) == 0) {
+        // Input or output is redirected: the controlling terminal is still
+        // the user's, and the redirected stream gets no control bytes.
         const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
-            error = std::string("cannot open terminal: ") + std::strerror(errno);
+            error = failure("cannot open terminal");
             return nullptr;
         }
         inFd = outFd = fd;
@@ -84,40 +102,43 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalPro
     const std::string restore = restoreSequence(profile);
     gRestore.length = std::min(restore.size(), sizeof gRestore.bytes);
     std::memcpy(gRestore.bytes, restore.data(), gRestore.length);
-    gRestore.fd = outFd_;
+    gRestore.outFd = outFd_;
+    gRestore.modesFd = inFd_;
+}
+
+void PosixTerminal::closeOwnedFd() {
+    if (ownsFd_) ::close(inFd_);
+    ownsFd_ = false;
 }
 
 bool PosixTerminal::enter(std::string& error) {
-    termios saved{};
-    if (::tcgetattr(inFd_, &saved) != 0) {
-        error = std::string("cannot read terminal modes: ") + std::strerror(errno);
-        if (ownsFd_) ::close(inFd_);
-        released_ = true;
-        return false;
+    if (::tcgetattr(inFd_, &gRestore.saved) != 0) {
+        error = failure("cannot read terminal modes");
+    } else if (!signals_.install(restoreTerminal, error)) {
+        // install() has said why.
+    } else if (!takeOver()) {
+        error = failure("cannot set raw mode");
+        signals_.uninstall();
+    } else {
+        readSize();
+        return true;
     }
-    raw_ = saved;
+    closeOwnedFd();
+    released_ = true;
+    return false;
+}
+
+bool PosixTerminal::takeOver() {
     // Raw as cfmakeraw sets it: no echo, no line editing, no signals from
     // Ctrl+C, Ctrl+Z or Ctrl+\ (they arrive as characters), no output
     // processing. One byte at a time; the wait is poll()'s.
-    ::cfmakeraw(&raw_);
-    raw_.c_cc[VMIN] = 1;
-    raw_.c_cc[VTIME] = 0;
-    if (!signals_.install(restoreTerminal, error)) {
-        if (ownsFd_) ::close(inFd_);
-        released_ = true;
-        return false;
-    }
-    gRestore.saved = saved;
-    if (::tcsetattr(inFd_, TCSANOW, &raw_) != 0) {
-        error = std::string("cannot set raw mode: ") + std::strerror(errno);
-        signals_.uninstall();
-        if (ownsFd_) ::close(inFd_);
-        released_ = true;
-        return false;
-    }
+    termios raw = gRestore.saved;
+    ::cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(inFd_, TCSANOW, &raw) != 0) return false;
     gRestore.active = 1;
-    writeAll(outFd_, enterBytes_);
-    readSize();
+    sendAll(outFd_, enterBytes_.data(), enterBytes_.size(), -1);
     return true;
 }
 
@@ -128,7 +149,7 @@ void PosixTerminal::release() {
     released_ = true;
     restoreTerminal();
     signals_.uninstall();
-    if (ownsFd_) ::close(inFd_);
+    closeOwnedFd();
 }
 
 void PosixTerminal::readSize() {
@@ -140,58 +161,57 @@ void PosixTerminal::readSize() {
 
 void PosixTerminal::write(std::string_view bytes) {
     if (gone_ || released_) return;
-    if (!writeAll(outFd_, bytes)) gone_ = true;
+    if (!sendAll(outFd_, bytes.data(), bytes.size(), -1)) gone_ = true;
 }
 
-void PosixTerminal::handleSignal(int signal, TerminalInput& input) {
-    switch (signal) {
-    case SIGWINCH:
-        readSize();
-        input.repaint = true;
-        break;
-    case SIGTSTP: {
-        // Stop as the shell expects, with the terminal given back first.
-        restoreTerminal();
-        ::signal(SIGTSTP, SIG_DFL);
-        ::raise(SIGTSTP);
-        // Resumed: the user may have changed the modes while stopped.
-        signals_.reinstall(SIGTSTP);
-        ::tcgetattr(inFd_, &gRestore.saved);
-        [[fallthrough]];
-    }
-    case SIGCONT:
-        if (gRestore.active == 0 || signal == SIGCONT) {
-            // Whoever had the terminal meanwhile may have changed its modes
-            // and screen: take it over again and repaint everything.
-            ::tcsetattr(inFd_, TCSANOW, &raw_);
-            gRestore.active = 1;
-            writeAll(outFd_, enterBytes_);
-        }
-        readSize();
-        input.repaint = true;
-        break;
-    default:
+void PosixTerminal::suspend() {
+    // Stop as the shell expects, with the terminal given back first.
+    restoreTerminal();
+    TerminalSignals::stopAsUnhandled();
+    // Continued. The modes found now are the ones the shell handed back
+    // (the user may have changed them meanwhile): they are the ones to
+    // restore at the end. After a SIGSTOP, by contrast, the modes found may
+    // be the program's own raw ones, so only this path reads them again.
+    termios current{};
+    if (::tcgetattr(inFd_, &current) == 0) gRestore.saved = current;
+}
+
+void PosixTerminal::handleSignals(TerminalInput& input) {
+    SignalSet arrived = signals_.drain();
+    const auto endIfAsked = [&arrived] {
         // SIGTERM, SIGINT, SIGHUP, SIGQUIT from outside: give the terminal
         // back, then end as that signal ends a process.
-        restoreTerminal();
-        ::signal(signal, SIG_DFL);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, signal);
-        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-        ::raise(signal);
-        ::_exit(128 + signal);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+            if (arrived.test(static_cast<std::size_t>(signal))) {
+                restoreTerminal();
+                TerminalSignals::dieAsUnhandled(signal);
+            }
+        }
+    };
+    endIfAsked();
+    if (arrived.test(SIGTSTP)) {
+        suspend();
+        // The SIGCONT that woke the program, and whatever came while it
+        // was stopped.
+        arrived |= signals_.drain();
+        endIfAsked();
+        arrived.set(SIGCONT);
+    }
+    if (arrived.test(SIGCONT)) {
+        // Stopped by anything (SIGTSTP, SIGSTOP, SIGTTOU): whoever had the
+        // terminal meanwhile may have changed its modes and screen.
+        takeOver();
+    }
+    if (arrived.test(SIGCONT) || arrived.test(SIGWINCH)) {
+        readSize();
+        input.repaint = true;
     }
 }
 
 TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeout) {
     TerminalInput input;
-    if (gone_ || released_) {
-        input.closed = true;
-        return input;
-    }
     const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
-    for (;;) {
+    while (!gone_ && !released_) {
         int waitMs = -1;
         if (timeout) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -199,16 +219,9 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
         }
         pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, waitMs);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            gone_ = true;
-            input.closed = true;
-            return input;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            for (const int signal : signals_.drain()) handleSignal(signal, input);
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
+        if (ready < 0 && errno != EINTR) gone_ = true;
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) handleSignals(input);
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
             char buffer[16384];
             const auto n = ::read(inFd_, buffer, sizeof buffer);
             if (n > 0) {
@@ -216,15 +229,16 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // End of file or EIO: the terminal has hung up.
                 gone_ = true;
-                input.closed = true;
             }
-        } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            // Hung up with no data left: poll() would report this for ever.
             gone_ = true;
-            input.closed = true;
         }
-        if (ready > 0 || input.repaint || !input.bytes.empty() || input.closed) return input;
-        if (timeout) return input;
+        if (!input.bytes.empty() || input.repaint) return input;
+        if (timeout && Clock::now() >= deadline) return input;
     }
+    input.closed = true;
+    return input;
 }
 
 }  // namespace quorl

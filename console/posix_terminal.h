@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <termios.h>
 
 #include "terminal.h"
 #include "terminal_profile.h"
@@ -26,17 +25,24 @@ public:
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
     void release() override;
 
+    // Gives the terminal back from where no destructor will run, such as a
+    // terminate handler. Async-signal-safe; does nothing once the terminal
+    // has been given back.
+    static void restoreNow() noexcept;
+
 private:
     PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile);
     bool enter(std::string& error);
-    void handleSignal(int signal, TerminalInput& input);
+    bool takeOver();
+    void handleSignals(TerminalInput& input);
+    void suspend();
     void readSize();
+    void closeOwnedFd();
 
     int inFd_;
     int outFd_;
     bool ownsFd_;
     std::string enterBytes_;
-    termios raw_{};
     TerminalSize size_{};
     TerminalSignals signals_;
     bool gone_ = false;

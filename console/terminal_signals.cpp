@@ -13,7 +13,7 @@ constexpr int kForwardedSignals[] = {SIGWINCH, SIGTERM, SIGINT, SIGHUP, SIGQUIT,
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 volatile std::sig_atomic_t gPipeWrite = -1;
-void (*gRestoreHook)() noexcept = nullptr;
+void (*volatile gRestoreHook)() noexcept = nullptr;
 
 void forward(int signal) {
     const int savedErrno = errno;
@@ -26,35 +26,43 @@ void forward(int signal) {
 }
 
 void fatal(int signal) {
-    if (gRestoreHook != nullptr) gRestoreHook();
+    if (auto hook = gRestoreHook) hook();
     // SA_RESETHAND has put the default action back; the signal, raised
     // again or re-triggered on return, now ends the process.
-    std::raise(signal);
+    ::raise(signal);
 }
 
+// A crash from a stack overflow leaves no stack to run the handler on.
 alignas(16) char gAlternateStack[64 * 1024];
 
-bool isFatal(int signal) {
-    for (const int s : kFatalSignals) {
-        if (s == signal) return true;
-    }
-    return false;
+void useAlternateStack() {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+    stack_t stack{};
+    stack.ss_sp = gAlternateStack;
+    stack.ss_size = sizeof gAlternateStack;
+    ::sigaltstack(&stack, nullptr);
 }
 
-bool installOne(int signal) {
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) != 0) return false;
-    if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) return false;
+bool setAction(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    if (isFatal(signal)) {
-        action.sa_handler = fatal;
-        action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
-    } else {
-        action.sa_handler = forward;
-        action.sa_flags = SA_RESTART;
-    }
+    action.sa_handler = handler;
+    action.sa_flags = flags;
     return ::sigaction(signal, &action, nullptr) == 0;
+}
+
+void unblock(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool atDefault(int signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0) return false;
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
 }
 
 }  // namespace
@@ -66,31 +74,22 @@ bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error
     }
     gPipeWrite = pipe_[1];
     gRestoreHook = restoreHook;
-
-    stack_t stack{};
-    stack.ss_sp = gAlternateStack;
-    stack.ss_size = sizeof gAlternateStack;
-    ::sigaltstack(&stack, nullptr);
+    useAlternateStack();
 
     for (const int signal : kForwardedSignals) {
-        if (installOne(signal)) installed_.push_back(signal);
+        if (atDefault(signal) && setAction(signal, forward, SA_RESTART)) installed_.push_back(signal);
     }
     for (const int signal : kFatalSignals) {
-        if (installOne(signal)) installed_.push_back(signal);
+        // SA_NODEFER: the handler's own raise() must reach the default action.
+        if (atDefault(signal) && setAction(signal, fatal, SA_ONSTACK | SA_RESETHAND | SA_NODEFER)) {
+            installed_.push_back(signal);
+        }
     }
     return true;
 }
 
-void TerminalSignals::reinstall(int signal) {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = forward;
-    action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, nullptr);
-}
-
 void TerminalSignals::uninstall() {
-    for (const int signal : installed_) ::signal(signal, SIG_DFL);
+    for (const int signal : installed_) setAction(signal, SIG_DFL, 0);
     installed_.clear();
     gPipeWrite = -1;
     gRestoreHook = nullptr;
@@ -100,15 +99,35 @@ void TerminalSignals::uninstall() {
     }
 }
 
-std::vector<int> TerminalSignals::drain() {
-    std::vector<int> signals;
+SignalSet TerminalSignals::drain() {
+    SignalSet signals;
     unsigned char buffer[64];
     for (;;) {
         const auto n = ::read(pipe_[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) signals.push_back(buffer[i]);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] < signals.size()) signals.set(buffer[i]);
+        }
     }
     return signals;
+}
+
+void TerminalSignals::stopAsUnhandled() {
+    setAction(SIGTSTP, SIG_DFL, 0);
+    unblock(SIGTSTP);
+    // The process stops inside raise() and carries on here once continued.
+    // In an orphaned process group the kernel discards the stop, as it
+    // should: no shell is left that could continue the process.
+    ::raise(SIGTSTP);
+    setAction(SIGTSTP, forward, SA_RESTART);
+}
+
+void TerminalSignals::dieAsUnhandled(int signal) {
+    setAction(signal, SIG_DFL, 0);
+    unblock(signal);
+    ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 }  // namespace quorl

@@ -4,10 +4,15 @@
 // lets the signal end the process.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <vector>
 
 namespace quorl {
+
+// The signals that arrived, each once however often it came: a burst of
+// resizes is one resize.
+using SignalSet = std::bitset<32>;
 
 class TerminalSignals {
 public:
@@ -17,18 +22,22 @@ public:
     ~TerminalSignals() { uninstall(); }
 
     // Handlers go only on signals still at their default, so that a signal
-    // ignored on purpose (nohup) stays ignored.
+    // ignored on purpose (nohup) stays ignored. The hook must be
+    // async-signal-safe: it runs inside the fatal signals' handler.
     bool install(void (*restoreHook)() noexcept, std::string& error);
     void uninstall();
 
     [[nodiscard]] int fd() const { return pipe_[0]; }
 
-    // The signals that arrived since the last call, oldest first.
-    std::vector<int> drain();
+    // The signals that arrived since the last call.
+    SignalSet drain();
 
-    // Puts the signal's handler back after it was reset to the default to
-    // stop or end the process.
-    void reinstall(int signal);
+    // Stops the process as SIGTSTP does when nobody handles it; returns
+    // once the process is continued, with the handler back in place.
+    static void stopAsUnhandled();
+
+    // Ends the process as `signal` does when nobody handles it.
+    [[noreturn]] static void dieAsUnhandled(int signal);
 
 private:
     int pipe_[2] = {-1, -1};

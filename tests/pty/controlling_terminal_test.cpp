@@ -1,0 +1,103 @@
+// Which terminal the program draws on, and when it refuses to start: with
+// no terminal, or a TERM that names none able to show a full screen, it
+// says so in one line on stderr, exits 1 and sends no control bytes.
+#include <algorithm>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+#include "pty/expected_screens.h"
+#include "pty/pty_session.h"
+
+namespace quorl::test {
+namespace {
+
+using Attachment = PtyOptions::Attachment;
+
+struct Refusal {
+    const char* name;
+    Attachment attachment;
+    std::vector<std::string> environment;
+    const char* mentions;  // the error line names the cause
+};
+
+std::ostream& operator<<(std::ostream& out, const Refusal& row) { return out << row.name; }
+
+class RefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, OneLineOnStderrExitOneAndNoControlBytes) {
+    const Refusal& row = GetParam();
+    PtyOptions options;
+    options.attachment = row.attachment;
+    options.environment = row.environment;
+    PtySession session(options);
+
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "the program did not end";
+    EXPECT_EQ(describeStatus(end->status), "exited 1");
+    ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+
+    const std::string& error = session.standardError();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_TRUE(error.starts_with("quorl-switches: ")) << error;
+    EXPECT_TRUE(error.ends_with("\n")) << error;
+    EXPECT_TRUE(contains(error, row.mentions)) << error;
+    EXPECT_FALSE(contains(error, "\x1b"));
+    EXPECT_EQ(session.standardOutput(), "");
+    EXPECT_EQ(session.output(), "") << "bytes reached the terminal";
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refuses, RefusalTest,
+    ::testing::Values(
+        Refusal{"NoControllingTerminal", Attachment::NoTerminal, {"TERM=xterm-256color", "LC_ALL=C.UTF-8"},
+                "terminal"},
+        Refusal{"TermUnset", Attachment::OutputToPipes, {"LC_ALL=C.UTF-8"}, "TERM"},
+        Refusal{"TermEmpty", Attachment::OutputToPipes, {"TERM=", "LC_ALL=C.UTF-8"}, "TERM"},
+        Refusal{"TermDumb", Attachment::OutputToPipes, {"TERM=dumb", "LC_ALL=C.UTF-8"}, "TERM"}),
+    [](const ::testing::TestParamInfo<Refusal>& row) { return row.param.name; });
+
+TEST(ControllingTerminal, RedirectedOutputStillDrawsOnTheTerminal) {
+    PtyOptions options;
+    options.attachment = Attachment::OutputToPipes;
+    PtySession session(options);
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    EXPECT_TRUE(sameModes(rawModesFrom(session.modesAtStart()), session.modes()));
+
+    session.send("\x1b");
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(describeStatus(end->status), "exited 0");
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+    EXPECT_TRUE(sentRestore(session.output()));
+    EXPECT_FALSE(session.screen().alternate());
+    EXPECT_EQ(session.standardOutput(), "");
+    EXPECT_EQ(session.standardError(), "");
+}
+
+TEST(ControllingTerminal, NonBlockingDescriptorLeftByAnotherProgramStillGetsWholeFrames) {
+    PtyOptions options;
+    options.nonBlocking = true;
+    PtySession session(options);
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+
+    session.holdOutput(true);
+    const long long writesBefore = session.writeCalls();
+    session.resize(30, 100);
+    // The repaint's write finds the terminal full (EAGAIN): the program must
+    // wait for it to drain, not take it for gone.
+    ASSERT_TRUE(session.readUntil([&] { return session.writeCalls() > writesBefore; }));
+    session.holdOutput(false);
+    EXPECT_TRUE(showsScreen(session, centredStartupScreen(30, 100)));
+
+    session.send("\x1b");
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(describeStatus(end->status), "exited 0");
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+}
+
+}  // namespace
+}  // namespace quorl::test

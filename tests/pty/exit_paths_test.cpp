@@ -1,0 +1,131 @@
+// Taking the terminal over, and giving it back exactly on every way out:
+// Esc, the ending signals, and the crash signals, each sent from outside.
+#include <csignal>
+#include <ostream>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "pty/expected_screens.h"
+#include "pty/pty_session.h"
+
+namespace quorl::test {
+namespace {
+
+TEST(TakeOver, RawModeAlternateScreenHiddenCursorNoWrapNoMouse) {
+    PtySession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    EXPECT_TRUE(sameModes(rawModesFrom(session.modesAtStart()), session.modes()));
+    EXPECT_FALSE(session.screen().cursorVisible());
+    for (const char* sequence : {"\x1b[?1049h", "\x1b[?25l", "\x1b[?7l", "\x1b[?1000l", "\x1b[?1002l",
+                                 "\x1b[?1003l", "\x1b[?1006l"}) {
+        EXPECT_TRUE(contains(session.output(), sequence)) << "missing " << sequence + 1;
+    }
+    // The keypad stays in the mode it was found in.
+    EXPECT_FALSE(contains(session.output(), "\x1b="));
+    EXPECT_FALSE(contains(session.output(), "\x1b[?1h"));
+    EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
+}
+
+TEST(TakeOver, CtrlCCtrlZAndCtrlBackslashAreKeysNotSignals) {
+    PtySession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    // Keys with no action beep; with ISIG on the terminal would have sent
+    // SIGINT, SIGTSTP and SIGQUIT instead.
+    session.send("\x03\x1a\x1c");
+    EXPECT_TRUE(session.readUntil([&] { return session.screen().bells() >= 3; }));
+    session.send("\x1b");
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(describeStatus(end->status), "exited 0");
+}
+
+struct ExitPath {
+    const char* name;
+    int signal;  // 0: the Esc key
+};
+
+std::ostream& operator<<(std::ostream& out, const ExitPath& path) { return out << path.name; }
+
+constexpr ExitPath kExitPaths[] = {
+    {"Esc", 0},
+    {"SIGTERM", SIGTERM},
+    {"SIGINT", SIGINT},
+    {"SIGHUP", SIGHUP},
+    {"SIGQUIT", SIGQUIT},
+    {"SIGSEGV", SIGSEGV},
+    {"SIGBUS", SIGBUS},
+    {"SIGFPE", SIGFPE},
+    {"SIGILL", SIGILL},
+    {"SIGABRT", SIGABRT},
+};
+
+class ExitPathTest : public ::testing::TestWithParam<ExitPath> {};
+
+TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
+    const ExitPath& path = GetParam();
+    PtySession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    const std::size_t mark = session.output().size();
+
+    if (path.signal == 0) {
+        session.send("\x1b");
+    } else {
+        session.signal(path.signal);
+    }
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "the program did not end";
+    EXPECT_EQ(describeStatus(end->status),
+              path.signal == 0 ? "exited 0" : "killed by signal " + std::to_string(path.signal));
+
+    EXPECT_TRUE(session.readUntil([&] { return sentRestore(session.outputSince(mark)); }))
+        << "restore bytes not sent";
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    EXPECT_FALSE(session.screen().alternate());
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_FALSE(end->leftNonBlocking);
+    EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitPathTest, ::testing::ValuesIn(kExitPaths),
+                         [](const ::testing::TestParamInfo<ExitPath>& row) { return row.param.name; });
+
+// The checks above can see a terminal left broken: SIGKILL gives the program
+// no chance to restore anything.
+TEST(ExitPathChecks, SeeTheTerminalLeftBrokenByAnUncatchableKill) {
+    PtySession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    session.signal(SIGKILL);
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(SIGKILL));
+    EXPECT_FALSE(sameModes(session.modesAtStart(), session.modes()));
+    EXPECT_TRUE(session.screen().alternate());
+}
+
+// The Linux console has no alternate screen to leave: the restore clears
+// it instead, and puts the console's bell back as it was.
+TEST(LinuxConsole, CrashLeavesTheScreenClearedAndTheBellReset) {
+    PtyOptions options;
+    options.environment = {"TERM=linux", "LC_ALL=C.UTF-8"};
+    PtySession session(options);
+    ASSERT_TRUE(session.readUntil([&] { return session.screen().rows() == startupScreen(); }))
+        << sameRows(startupScreen(), session.screen().rows());
+    EXPECT_FALSE(contains(session.output(), "\x1b[?1049h"));
+
+    const std::size_t mark = session.output().size();
+    session.signal(SIGSEGV);
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(SIGSEGV));
+    EXPECT_TRUE(session.readUntil([&] { return contains(session.outputSince(mark), "\x1b[2J"); }));
+    EXPECT_TRUE(contains(session.outputSince(mark), "\x1b[10]\x1b[11]"));
+    const std::vector<std::string> blank(25, std::string(80, ' '));
+    EXPECT_TRUE(sameRows(blank, session.screen().rows()));
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
+}
+
+}  // namespace
+}  // namespace quorl::test

@@ -1,0 +1,124 @@
+// Stopping and continuing the program as a shell's job control does, and a
+// hang-up signal ignored on purpose (nohup).
+#include <csignal>
+#include <ostream>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "pty/expected_screens.h"
+#include "pty/pty_session.h"
+
+namespace quorl::test {
+namespace {
+
+void expectEscEndsWithTheModes(PtySession& session, const termios& modes) {
+    session.send("\x1b");
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "the program did not end";
+    EXPECT_EQ(describeStatus(end->status), "exited 0");
+    EXPECT_TRUE(sameModes(modes, session.modes()));
+    EXPECT_FALSE(session.screen().alternate());
+}
+
+TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint) {
+    PtySession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+
+    std::size_t mark = session.output().size();
+    session.signal(SIGTSTP);
+    const auto stopped = session.nextChange();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTSTP));
+    EXPECT_TRUE(session.readUntil([&] { return sentRestore(session.outputSince(mark)); }));
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    EXPECT_FALSE(session.screen().alternate());
+    EXPECT_TRUE(session.screen().cursorVisible());
+    // The user changes a mode while the program is stopped: the program
+    // must give back that one from now on.
+    termios changed = session.modesAtStart();
+    changed.c_cc[VERASE] = '\b';
+    session.setModes(changed);
+
+    mark = session.output().size();
+    session.signal(SIGCONT);
+    const auto continued = session.nextChange();
+    ASSERT_TRUE(continued);
+    EXPECT_EQ(describeStatus(continued->status), "continued");
+    // Back on an alternate screen whose every cell is unknown until drawn.
+    EXPECT_TRUE(showsScreen(session, startupScreen()));
+    EXPECT_TRUE(contains(session.outputSince(mark), "\x1b[?1049h"));
+    EXPECT_FALSE(session.screen().cursorVisible());
+    EXPECT_TRUE(sameModes(rawModesFrom(changed), session.modes()));
+
+    expectEscEndsWithTheModes(session, changed);
+    // Taken over once on continuing, not once for the stop's return and
+    // again for the SIGCONT.
+    const std::string sinceContinue = session.outputSince(mark);
+    std::size_t entries = 0;
+    for (auto at = sinceContinue.find("\x1b[?1049h"); at != std::string::npos;
+         at = sinceContinue.find("\x1b[?1049h", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1U);
+}
+
+struct StopCase {
+    const char* name;
+    // A shell puts its own modes back when a job stops; a plain kill leaves
+    // the program's raw modes in place.
+    bool shellResetsModes;
+};
+
+std::ostream& operator<<(std::ostream& out, const StopCase& row) { return out << row.name; }
+
+class StopSignalTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopSignalTest, ContinueAfterSigstopTakesTheTerminalAgain) {
+    PtySession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    const termios raw = session.modes();
+
+    session.signal(SIGSTOP);
+    const auto stopped = session.nextChange();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGSTOP));
+    if (GetParam().shellResetsModes) session.setModes(session.modesAtStart());
+
+    const std::size_t mark = session.output().size();
+    session.signal(SIGCONT);
+    const auto continued = session.nextChange();
+    ASSERT_TRUE(continued);
+    EXPECT_EQ(describeStatus(continued->status), "continued");
+    EXPECT_TRUE(session.readUntil([&] { return contains(session.outputSince(mark), "\x1b[?1049h"); }))
+        << "the alternate screen was not entered again";
+    EXPECT_TRUE(showsScreen(session, startupScreen()));
+    EXPECT_TRUE(sameModes(raw, session.modes()));
+
+    // The modes given back are still those found at the start, never the
+    // raw ones the program found on continuing.
+    expectEscEndsWithTheModes(session, session.modesAtStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sigstop, StopSignalTest,
+                         ::testing::Values(StopCase{"ShellResetsModes", true}, StopCase{"ModesLeftRaw", false}),
+                         [](const ::testing::TestParamInfo<StopCase>& row) { return row.param.name; });
+
+TEST(JobControl, HangUpSignalIgnoredAtStartStaysIgnored) {
+    PtyOptions options;
+    options.ignoredSignals = {SIGHUP};
+    PtySession session(options);
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    const std::string readoutRow = startupScreen().at(19);
+
+    session.signal(SIGHUP);
+    // Still running: the Up arrow sent after the signal changes the readout.
+    session.send("\x1b[A");
+    EXPECT_TRUE(session.readUntil([&] { return session.screen().rows().at(19) != readoutRow; }))
+        << "the program did not answer a key after SIGHUP";
+
+    expectEscEndsWithTheModes(session, session.modesAtStart());
+}
+
+}  // namespace
+}  // namespace quorl::test

@@ -1,0 +1,245 @@
+#include "pty/screen_model.h"
+
+#include <algorithm>
+
+namespace quorl::test {
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr char kCancel = '\x18';
+constexpr char kSubstitute = '\x1a';
+
+std::vector<int> numbers(const std::string& params) {
+    std::vector<int> out{0};
+    for (const char c : params) {
+        if (c == ';') {
+            out.push_back(0);
+        } else {
+            out.back() = out.back() * 10 + (c - '0');
+        }
+    }
+    return out;
+}
+
+// The byte count of the UTF-8 character a lead byte starts; 0 for a byte
+// that cannot start one.
+std::size_t utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+}  // namespace
+
+ScreenModel::ScreenModel(int rows, int columns)
+    : rows_(rows), columns_(columns),
+      mainCells_(static_cast<std::size_t>(rows * columns), " "),
+      alternateCells_(static_cast<std::size_t>(rows * columns), kUnpainted) {}
+
+void ScreenModel::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    mainCells_.assign(static_cast<std::size_t>(rows * columns), kUnpainted);
+    alternateCells_.assign(static_cast<std::size_t>(rows * columns), kUnpainted);
+    for (Cursor* cursor : {&cursor_, &savedCursor_}) {
+        cursor->row = std::min(cursor->row, rows_);
+        cursor->column = std::min(cursor->column, columns_);
+    }
+    wrapPending_ = false;
+}
+
+std::vector<std::string> ScreenModel::rows() const {
+    std::vector<std::string> out;
+    for (int row = 0; row < rows_; ++row) {
+        std::string text;
+        for (int column = 0; column < columns_; ++column) {
+            text += cells()[static_cast<std::size_t>(row * columns_ + column)];
+        }
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+bool ScreenModel::fullyPainted() const {
+    return std::none_of(cells().begin(), cells().end(), [](const std::string& cell) { return cell == kUnpainted; });
+}
+
+void ScreenModel::feed(std::string_view input) {
+    const std::string bytes = pending_ + std::string(input);
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+        const std::size_t used = consume(rest);
+        if (used == 0) break;
+        rest.remove_prefix(used);
+    }
+    pending_ = std::string(rest);
+}
+
+// Takes one control, sequence or character from the front; 0 when it is
+// cut off and needs the next feed.
+std::size_t ScreenModel::consume(std::string_view bytes) {
+    const char first = bytes.front();
+    if (first == kEscape) return consumeEscape(bytes);
+    const auto lead = static_cast<unsigned char>(first);
+    if (lead < 0x20 || lead == 0x7f) {
+        control(first);
+        return 1;
+    }
+    const std::size_t length = utf8Length(lead);
+    if (length == 0) {
+        errors_.push_back("a byte " + std::to_string(lead) + " that starts no UTF-8 character");
+        return 1;
+    }
+    if (bytes.size() < length) return 0;
+    put(std::string(bytes.substr(0, length)));
+    return length;
+}
+
+std::size_t ScreenModel::consumeEscape(std::string_view bytes) {
+    if (bytes.size() < 2) return 0;
+    if (bytes[1] != '[') {
+        errors_.push_back(std::string("ESC ") + bytes[1]);
+        return 2;
+    }
+    std::size_t end = 2;
+    char marker = 0;
+    if (end < bytes.size() && std::string_view("?<=>").find(bytes[end]) != std::string_view::npos) {
+        marker = bytes[end++];
+    }
+    std::string params;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+        params += bytes[end++];
+    }
+    if (end >= bytes.size()) return 0;
+    const char final = bytes[end];
+    if (final == kCancel || final == kSubstitute) return end + 1;  // the sequence is abandoned
+    if (final < 0x40 || final > 0x7e) {
+        errors_.push_back("a sequence broken off by byte " + std::to_string(static_cast<unsigned char>(final)));
+        return end;
+    }
+    csi(final, marker, params);
+    return end + 1;
+}
+
+void ScreenModel::control(char byte) {
+    switch (byte) {
+    case '\r':
+        cursor_.column = 1;
+        wrapPending_ = false;
+        break;
+    case '\n':
+        lineFeed();
+        break;
+    case '\b':
+        cursor_.column = std::max(1, cursor_.column - 1);
+        wrapPending_ = false;
+        break;
+    case '\a':
+        ++bells_;
+        break;
+    case kCancel:
+    case kSubstitute:
+        break;
+    default:
+        errors_.push_back("control byte " + std::to_string(static_cast<unsigned char>(byte)));
+    }
+}
+
+void ScreenModel::csi(char final, char marker, const std::string& params) {
+    const std::vector<int> n = numbers(params);
+    if (marker == '?' && (final == 'h' || final == 'l')) {
+        for (const int mode : n) setMode(mode, final == 'h');
+        return;
+    }
+    if (marker != 0) {
+        errors_.push_back(std::string("CSI ") + marker + params + final);
+        return;
+    }
+    const auto count = [&n](std::size_t i) { return i < n.size() && n[i] != 0 ? n[i] : 1; };
+    switch (final) {
+    case 'H':
+    case 'f':
+        cursor_ = Cursor{count(0), count(1)};
+        break;
+    case 'A': cursor_.row -= count(0); break;
+    case 'B': cursor_.row += count(0); break;
+    case 'C': cursor_.column += count(0); break;
+    case 'D': cursor_.column -= count(0); break;
+    case 'G': cursor_.column = count(0); break;
+    case 'J':
+        if (n.front() != 2) {
+            errors_.push_back("CSI " + params + final);
+            return;
+        }
+        std::fill(cells().begin(), cells().end(), " ");
+        return;
+    case 'm': return;  // colours change no glyph
+    case ']': return;  // the Linux console's bell pitch and length
+    default:
+        errors_.push_back("CSI " + params + final);
+        return;
+    }
+    // A terminal keeps the cursor on the screen whatever it is told.
+    cursor_.row = std::clamp(cursor_.row, 1, rows_);
+    cursor_.column = std::clamp(cursor_.column, 1, columns_);
+    wrapPending_ = false;
+}
+
+void ScreenModel::setMode(int mode, bool on) {
+    switch (mode) {
+    case 1049:
+        // Entering clears the alternate screen: every cell is unknown until
+        // the program draws it.
+        if (on) {
+            if (!alternate_) savedCursor_ = cursor_;
+            alternate_ = true;
+            std::fill(alternateCells_.begin(), alternateCells_.end(), kUnpainted);
+        } else if (alternate_) {
+            alternate_ = false;
+            cursor_ = savedCursor_;
+        }
+        break;
+    case 25: cursorVisible_ = on; break;
+    case 7:
+        autowrap_ = on;
+        wrapPending_ = false;
+        break;
+    case 1000:
+    case 1002:
+    case 1003:
+    case 1006:
+    case 2026:
+        break;  // mouse reporting and synchronized output show nothing
+    default:
+        errors_.push_back("private mode " + std::to_string(mode));
+    }
+}
+
+void ScreenModel::lineFeed() {
+    wrapPending_ = false;
+    if (cursor_.row < rows_) {
+        ++cursor_.row;
+        return;
+    }
+    auto& screen = cells();
+    screen.erase(screen.begin(), screen.begin() + columns_);
+    screen.insert(screen.end(), static_cast<std::size_t>(columns_), " ");
+}
+
+void ScreenModel::put(const std::string& glyph) {
+    if (wrapPending_) {
+        cursor_.column = 1;
+        lineFeed();
+    }
+    cells()[static_cast<std::size_t>((cursor_.row - 1) * columns_ + (cursor_.column - 1))] = glyph;
+    if (cursor_.column < columns_) {
+        ++cursor_.column;
+    } else {
+        // Autowrap off: the cursor sticks at the last column.
+        wrapPending_ = autowrap_;
+    }
+}
+
+}  // namespace quorl::test
