@@ -112,18 +112,17 @@ void Viewer::drawStaticScreen() {
 
 void Viewer::drawKeyLegend() {
     if (colour()) console_.setColors(14, 0);
-    console_.moveCursor(24, 1);
-    console_.writeText(" ");
-    console_.writeText(glyph(kArrowUp));
-    console_.writeText(" ");
-    console_.writeText(glyph(kArrowRight));
-    console_.writeText("  SCAN +1 ");
-    console_.moveCursor(25, 1);
-    console_.writeText(" ");
-    console_.writeText(glyph(kArrowDown));
-    console_.writeText(" ");
-    console_.writeText(glyph(kArrowLeft));
-    console_.writeText("  SCAN -1 ");
+    // The arrow keys' group: each arrow a glyph of its own, never a movement.
+    const auto arrowGroup = [this](int row, char first, char second, const char* text) {
+        console_.moveCursor(row, 1);
+        console_.writeText(" ");
+        console_.writeText(glyph(first));
+        console_.writeText(" ");
+        console_.writeText(glyph(second));
+        console_.writeText(text);
+    };
+    arrowGroup(24, kArrowUp, kArrowRight, "  SCAN +1 ");
+    arrowGroup(25, kArrowDown, kArrowLeft, "  SCAN -1 ");
     for (const LegendGroup& group : kLegendGroups) {
         console_.moveCursor(24, group.column);
         console_.writeText(group.row24);
