@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -55,9 +56,36 @@ public:
     [[nodiscard]] std::size_t buffered() const { return pending_.size(); }
 
 private:
+    // Where the bytes of the key being decoded have got to.
+    enum class State : std::uint8_t {
+        Ground,        // between keys
+        Escape,        // ESC: the Esc key, Alt with a key, or a sequence
+        EscapeEscape,  // ESC ESC: Alt with a sequence, or Alt+Esc
+        Csi,           // ESC [ and its parameters
+        LinuxCsi,      // ESC [ [: exactly one more byte
+        Ss3,           // ESC O and its parameters
+        Mouse,         // ESC [ M: three raw bytes
+        String,        // ESC P or ESC ]: up to BEL or ST
+        StringEscape,  // an ESC inside a string: ST, or the next key begins
+        Utf8,          // part of a UTF-8 character
+    };
+
+    void step(std::uint8_t byte);
+    void startKey(std::uint8_t byte);
+    void startUtf8(std::uint8_t lead);
+    void keep(std::uint8_t byte);
+    void finish(std::optional<Key> key);
+    [[nodiscard]] std::string_view body() const;
+    [[nodiscard]] std::uint8_t prefixModifiers() const;
+
     Options options_{};
-    std::string pending_;   // undecoded bytes
-    std::deque<Key> ready_; // decoded keys not yet taken
+    std::string pending_;         // bytes of the unfinished key, at most kMaxSequence
+    std::deque<Key> ready_;       // decoded keys not yet taken
+    State state_ = State::Ground;
+    std::size_t bodyStart_ = 0;   // where a sequence's parameters begin in pending_
+    std::uint8_t utf8Missing_ = 0;
+    bool alt_ = false;            // an extra ESC came before the sequence
+    bool overflowed_ = false;     // bytes past kMaxSequence were dropped
 };
 
 }  // namespace quorl

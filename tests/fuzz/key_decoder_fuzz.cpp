@@ -1,0 +1,143 @@
+// Fuzz target for the key decoder. For any bytes a terminal may send:
+// - the keys do not depend on where the reads ended;
+// - the buffer stays bounded;
+// - the Esc key comes only from a lone ESC followed by silence, or from the
+//   keyboard protocol's own Esc (CSI 27 u, CSI 27 ; m u).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "key_decoder.h"
+
+namespace {
+
+using quorl::Key;
+using quorl::KeyDecoder;
+
+const Key kEscKey = Key::ordinary(27);
+
+void require(bool holds) {
+    if (!holds) std::abort();
+}
+
+void checkInvariants(const KeyDecoder& decoder) {
+    require(decoder.buffered() <= KeyDecoder::kMaxSequence);
+    require(decoder.pendingWait().has_value() == (decoder.buffered() > 0));
+}
+
+std::size_t takeAll(KeyDecoder& decoder, std::vector<Key>& keys) {
+    std::size_t taken = 0;
+    while (const auto key = decoder.take()) {
+        keys.push_back(*key);
+        ++taken;
+    }
+    return taken;
+}
+
+std::size_t countEsc(const std::vector<Key>& keys) {
+    return static_cast<std::size_t>(std::count(keys.begin(), keys.end(), kEscKey));
+}
+
+// Occurrences of CSI 27 u and CSI 27 ; m u, the number written with any
+// leading zeros.
+std::size_t protocolEscapes(std::string_view bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+        std::string_view rest = bytes.substr(at + 2);
+        rest.remove_prefix(std::min(rest.find_first_not_of('0'), rest.size()));
+        if (rest.substr(0, 2) != "27") continue;
+        rest.remove_prefix(2);
+        if (!rest.empty() && rest.front() == ';') {
+            const auto digitsEnd = rest.find_first_not_of("0123456789", 1);
+            if (digitsEnd == 1 || digitsEnd == std::string_view::npos) continue;
+            rest.remove_prefix(digitsEnd);
+        }
+        if (!rest.empty() && rest.front() == 'u') ++count;
+    }
+    return count;
+}
+
+// Chunk lengths of 1 to 16 bytes, drawn from the input itself so that the
+// fuzzer explores where the reads end.
+std::vector<std::string_view> chunks(std::string_view input) {
+    std::uint32_t state = 2166136261U;
+    for (const char byte : input) state = (state ^ static_cast<std::uint8_t>(byte)) * 16777619U;
+    std::vector<std::string_view> pieces;
+    while (!input.empty()) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const std::size_t length = 1 + state % 16;
+        pieces.push_back(input.substr(0, length));
+        input.remove_prefix(std::min(length, input.size()));
+    }
+    return pieces;
+}
+
+// Feeds the pieces in turn, taking the keys after each, then lets the wait
+// run out.
+std::vector<Key> decodeInPieces(const std::vector<std::string_view>& pieces, KeyDecoder::Options options) {
+    KeyDecoder decoder(options);
+    std::vector<Key> keys;
+    for (const auto piece : pieces) {
+        decoder.feed(piece);
+        checkInvariants(decoder);
+        takeAll(decoder, keys);
+    }
+    decoder.expire();
+    require(takeAll(decoder, keys) <= 1);
+    require(decoder.buffered() == 0 && !decoder.pendingWait());
+    return keys;
+}
+
+std::vector<std::string_view> singleBytes(std::string_view input) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t i = 0; i < input.size(); ++i) pieces.push_back(input.substr(i, 1));
+    return pieces;
+}
+
+// Each chunk followed by silence. Every expire gives at most one key. An Esc
+// from the silence means the last ESC began a key of its own, so the bytes
+// before it, followed by silence, give every key that came before the Esc.
+// Esc keys during a chunk come only from the keyboard protocol's Esc.
+void decodeWithSilences(const std::vector<std::string_view>& pieces, KeyDecoder::Options options) {
+    KeyDecoder decoder(options);
+    for (const auto piece : pieces) {
+        std::vector<Key> keys;
+        decoder.feed(piece);
+        checkInvariants(decoder);
+        takeAll(decoder, keys);
+        require(countEsc(keys) <= protocolEscapes(piece));
+
+        decoder.expire();
+        require(decoder.buffered() == 0 && !decoder.pendingWait());
+        const std::size_t fed = keys.size();
+        require(takeAll(decoder, keys) <= 1);
+        if (keys.size() > fed && keys.back() == kEscKey) {
+            require(piece.back() == '\x1b');
+            auto before = decodeInPieces({piece.substr(0, piece.size() - 1)}, options);
+            before.push_back(kEscKey);
+            require(before == keys);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto pieces = chunks(input);
+    const bool endsInEsc = !input.empty() && input.back() == '\x1b';
+    for (const auto flavour : {quorl::KeyFlavour::Common, quorl::KeyFlavour::Sco, quorl::KeyFlavour::PuttyVt100}) {
+        const KeyDecoder::Options options{.flavour = flavour};
+        const auto whole = decodeInPieces({input}, options);
+        require(decodeInPieces(singleBytes(input), options) == whole);
+        require(decodeInPieces(pieces, options) == whole);
+        require(countEsc(whole) <= protocolEscapes(input) + (endsInEsc ? 1 : 0));
+        decodeWithSilences(pieces, options);
+    }
+    return 0;
+}
