@@ -1,6 +1,7 @@
 #include "presenter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "cp437.h"
 
@@ -72,6 +73,7 @@ Presenter::Presenter(const TerminalProfile& profile) : profile_(profile) {
 }
 
 void Presenter::invalidate() {
+    lastValid_ = false;
     std::fill(known_.begin(), known_.end(), false);
     pen_.known = false;
     cursorKnown_ = false;
@@ -227,13 +229,33 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
         known_.assign(cells, false);
         pen_.known = false;
         cursorKnown_ = false;
+        lastValid_ = false;
     }
     if (desired_.empty()) return {};
-    compose(screen);
-
+    const bool fullScreen = size_.rows >= kScreenRows && size_.columns >= kScreenColumns;
     changed_.clear();
-    for (std::size_t i = 0; i < desired_.size(); ++i) {
-        if (!known_[i] || !looksSame(shown_[i], desired_[i])) changed_.push_back(i);
+    if (lastValid_ && fullScreen && screen.border == last_.border) {
+        const bool plain = profile_.colorMode == ColorMode::Monochrome;
+        const int top = (size_.rows - kScreenRows) / 2;
+        const int left = (size_.columns - kScreenColumns) / 2;
+        for (int row = 1; row <= kScreenRows; ++row) {
+            if (std::memcmp(&screen.at(row, 1), &last_.at(row, 1), sizeof(Cell) * kScreenColumns) == 0) continue;
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                const Cell& cell = screen.at(row, column);
+                const std::size_t i = index(top + row, left + column);
+                desired_[i] = TermCell{cell.glyph, cell.foreground, cell.background, plain};
+                if (!known_[i] || !looksSame(shown_[i], desired_[i])) changed_.push_back(i);
+            }
+        }
+    } else {
+        compose(screen);
+        for (std::size_t i = 0; i < desired_.size(); ++i) {
+            if (!known_[i] || !looksSame(shown_[i], desired_[i])) changed_.push_back(i);
+        }
+    }
+    if (fullScreen) {
+        last_ = screen;
+        lastValid_ = true;
     }
 
     std::string out;

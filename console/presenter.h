@@ -64,6 +64,10 @@ private:
     std::vector<TermCell> shown_;
     std::vector<bool> known_;
     std::vector<std::size_t> changed_;  // cells this frame sends, in order
+    // The screen the last render brought the terminal to; while it is valid
+    // only the rows that differ from it are composed and compared.
+    ScreenBuffer last_;
+    bool lastValid_ = false;
     Pen pen_;
     bool cursorKnown_ = false;
     int cursorRow_ = 1;

@@ -1,8 +1,6 @@
 #include "terminal_profile.h"
 
 #include <cstdlib>
-#include <langinfo.h>
-#include <clocale>
 #include <string_view>
 
 namespace quorl {
@@ -36,9 +34,17 @@ Environment Environment::current() {
     environment.escDelay = variable("ESCDELAY");
     environment.tmux = variable("TMUX");
     environment.sty = variable("STY");
-    std::setlocale(LC_CTYPE, "");
-    const std::string_view codeset = nl_langinfo(CODESET);
-    environment.utf8Locale = codeset == "UTF-8" || codeset == "utf8";
+    // The first of LC_ALL, LC_CTYPE and LANG that is set names the locale;
+    // its codeset says UTF-8 or not, without loading any locale data.
+    std::string locale;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    for (char& c : locale) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    environment.utf8Locale = locale.find(".utf-8") != std::string::npos || locale.find(".utf8") != std::string::npos;
     return environment;
 }
 

@@ -34,7 +34,8 @@ struct Environment {
     std::optional<std::string> sty;
     bool utf8Locale = true;
 
-    // Reads the process environment and the LC_CTYPE locale.
+    // Reads the process environment; the locale is judged by its name in
+    // LC_ALL, LC_CTYPE or LANG, so no locale data is loaded.
     static Environment current();
 };
 

@@ -1,15 +1,11 @@
 #include "text_console.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorl {
 namespace {
 
 using std::chrono::milliseconds;
-
-// The PC's timer ticks 18.2 times a second.
-constexpr double kTicksPerSecond = 18.2;
 
 std::string keyText(const Key& key) {
     if (key.isExtended()) return std::string{'\0', static_cast<char>(key.code)};
@@ -173,7 +169,8 @@ void TextConsole::serviceTones() {
 }
 
 void TextConsole::beep(int hertz, int clockTicks) {
-    const auto length = milliseconds(std::lround(clockTicks * 1000.0 / kTicksPerSecond));
+    // 18.2 ticks a second: a tick is 10000/182 ms, rounded to the nearest ms.
+    const auto length = milliseconds((clockTicks * 10000L + 91) / 182);
     if (keepLog_) {
         ConsoleEvent event;
         event.kind = ConsoleEvent::Kind::Beep;
