@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "presenter.h"
-#include "support/vt_screen.h"
+#include "support/screen_model.h"
 
 namespace quorl {
 namespace {
 
-using test::VtScreen;
+using test::ScreenModel;
 
 ScreenBuffer pattern() {
     ScreenBuffer screen;
@@ -40,17 +40,18 @@ TerminalProfile profileWith(ColorMode mode) {
 TEST(Presenter, FirstFrameShowsEveryCellThenOnlyChangesAreSent) {
     Presenter presenter(profileWith(ColorMode::Ansi16));
     ScreenBuffer screen = pattern();
-    VtScreen shown(25, 80);
+    ScreenModel shown(25, 80);
     shown.feed(presenter.render(screen, {25, 80}));
     for (int row = 1; row <= 25; ++row) ASSERT_EQ(shown.rowText(row), rowOf(screen, row)) << row;
     EXPECT_EQ(presenter.render(screen, {25, 80}), "");
 
     // Scattered changes, including the last column and neighbouring cells.
-    const std::pair<int, int> changes[] = {{1, 1}, {1, 2}, {1, 5}, {3, 80}, {4, 1}, {12, 40}, {25, 80}, {25, 1}};
+    const std::pair<int, int> changes[] = {{1, 1}, {1, 2}, {1, 5}, {3, 80}, {4, 1}, {7, 80}, {8, 79}, {12, 40}, {25, 80}, {25, 1}};
     for (const auto& [row, column] : changes) screen.at(row, column) = Cell{'#', 14, 1};
     const std::string frame = presenter.render(screen, {25, 80});
     shown.feed(frame);
     ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
+    EXPECT_EQ(shown.scrolls(), 0);
     for (int row = 1; row <= 25; ++row) ASSERT_EQ(shown.rowText(row), rowOf(screen, row)) << row;
     EXPECT_LT(frame.size(), 120U);
     for (const auto& [row, column] : changes) {
@@ -95,7 +96,7 @@ TEST(Presenter, ColoursInEveryMode) {
 TEST(Presenter, MonochromeSendsNoColour) {
     Presenter presenter(profileWith(ColorMode::Monochrome));
     const std::string frame = presenter.render(pattern(), {25, 80});
-    VtScreen shown(25, 80);
+    ScreenModel shown(25, 80);
     shown.feed(frame);
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -116,9 +117,10 @@ TEST(Presenter, GlyphsBelow32AreNeverControlBytes) {
             screen.at(1 + code / 80, 1 + code % 80) = Cell{static_cast<std::uint8_t>(code), 7, 0};
         }
         const std::string frame = presenter.render(screen, {25, 80});
-        VtScreen shown(25, 80);
+        ScreenModel shown(25, 80);
         shown.feed(frame);
         EXPECT_TRUE(shown.errors().empty()) << shown.errors().front();
+        EXPECT_EQ(shown.scrolls(), 0);
         EXPECT_EQ(shown.at(1, 25).glyph, unicode ? "\u2191" : "^");  // code 24
         EXPECT_EQ(shown.at(3, 27).glyph, unicode ? "\u2551" : "|");  // code 186
         EXPECT_EQ(shown.at(3, 42).glyph, unicode ? "\u2554" : "+");  // code 201
@@ -131,9 +133,10 @@ TEST(Presenter, GlyphsBelow32AreNeverControlBytes) {
 TEST(Presenter, LargerTerminalCentresTheScreenInTheBorderColour) {
     Presenter presenter(profileWith(ColorMode::Ansi16));
     ScreenBuffer screen = pattern();
-    VtScreen shown(30, 100);
+    ScreenModel shown(30, 100);
     shown.feed(presenter.render(screen, {30, 100}));
     ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
+    EXPECT_EQ(shown.scrolls(), 0);
     // Rows 3..27 and columns 11..90 hold the screen.
     for (int row = 1; row <= 25; ++row) {
         ASSERT_EQ(shown.rowText(row + 2).substr(10, 80), rowOf(screen, row)) << row;
@@ -151,7 +154,7 @@ TEST(Presenter, LargerTerminalCentresTheScreenInTheBorderColour) {
 TEST(Presenter, SmallerTerminalShowsTheSizeNeededUntilItGrows) {
     Presenter presenter(profileWith(ColorMode::Ansi16));
     const ScreenBuffer screen = pattern();
-    VtScreen small(20, 60);
+    ScreenModel small(20, 60);
     small.feed(presenter.render(screen, {20, 60}));
     std::string all;
     for (int row = 1; row <= 20; ++row) all += small.rowText(row) + "\n";
@@ -159,7 +162,7 @@ TEST(Presenter, SmallerTerminalShowsTheSizeNeededUntilItGrows) {
     EXPECT_NE(all.find("60x20"), std::string::npos) << all;
     EXPECT_EQ(small.at(10, 30).background, "default");
 
-    VtScreen whole(25, 80);
+    ScreenModel whole(25, 80);
     whole.feed(presenter.render(screen, {25, 80}));
     for (int row = 1; row <= 25; ++row) ASSERT_EQ(whole.rowText(row), rowOf(screen, row)) << row;
 }
@@ -170,7 +173,7 @@ TEST(Presenter, InvalidateRepaintsEverything) {
     const std::string first = presenter.render(screen, {25, 80});
     presenter.invalidate();
     const std::string again = presenter.render(screen, {25, 80});
-    VtScreen shown(25, 80);
+    ScreenModel shown(25, 80);
     shown.feed(again);
     for (int row = 1; row <= 25; ++row) ASSERT_EQ(shown.rowText(row), rowOf(screen, row)) << row;
     EXPECT_EQ(again.size(), first.size());

@@ -72,9 +72,9 @@ void TmuxSession::resize(int columns, int rows) {
     tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
-VtScreen TmuxSession::capture() const {
+ScreenModel TmuxSession::capture() const {
     const std::string lines = tmux("capture-pane -p -e -N");
-    VtScreen screen(rows_, columns_);
+    ScreenModel screen(rows_, columns_);
     std::istringstream stream(lines);
     // tmux states attributes only where they change, also across lines.
     screen.feed("\x1b[0m");
@@ -87,7 +87,7 @@ VtScreen TmuxSession::capture() const {
 
 std::string TmuxSession::text() const { return tmux("capture-pane -p"); }
 
-bool TmuxSession::waitFor(const std::function<bool(const VtScreen&)>& ready) const {
+bool TmuxSession::waitFor(const std::function<bool(const ScreenModel&)>& ready) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         if (ready(capture())) return true;

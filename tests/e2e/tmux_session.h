@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "support/vt_screen.h"
+#include "support/screen_model.h"
 
 namespace quorl::test {
 
@@ -25,11 +25,11 @@ public:
     void sendBytes(const std::string& hex);
     void resize(int columns, int rows);
 
-    [[nodiscard]] VtScreen capture() const;
+    [[nodiscard]] ScreenModel capture() const;
     [[nodiscard]] std::string text() const;  // the visible rows, blanks trimmed
 
     // Polls the screen until `ready` holds or a few seconds pass.
-    bool waitFor(const std::function<bool(const VtScreen&)>& ready) const;
+    bool waitFor(const std::function<bool(const ScreenModel&)>& ready) const;
 
     [[nodiscard]] bool ok() const { return ok_; }
 

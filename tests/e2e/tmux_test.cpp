@@ -13,7 +13,7 @@ namespace {
 // sends them to a 256-colour terminal.
 constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 
-std::vector<std::string> rows(const VtScreen& screen, int first, int count, int column, int width) {
+std::vector<std::string> rows(const ScreenModel& screen, int first, int count, int column, int width) {
     std::vector<std::string> out;
     for (int row = first; row < first + count; ++row) {
         std::string text;
@@ -23,17 +23,17 @@ std::vector<std::string> rows(const VtScreen& screen, int first, int count, int 
     return out;
 }
 
-bool showsStartup(const VtScreen& screen, int top, int left) {
+bool showsStartup(const ScreenModel& screen, int top, int left) {
     return rows(screen, top, 25, left, 80) == goldenLines("startup.screen");
 }
 
-std::string row20(const VtScreen& screen) {
+std::string row20(const ScreenModel& screen) {
     std::string text;
     for (int c = 24; c <= 54; ++c) text += screen.at(20, c).glyph;
     return text;
 }
 
-void expectGoldenColours(const VtScreen& screen, int top, int left) {
+void expectGoldenColours(const ScreenModel& screen, int top, int left) {
     const std::vector<std::string> colours = goldenLines("startup_colour.colors");
     ASSERT_EQ(colours.size(), 26U);
     for (int row = 1; row <= 25; ++row) {
@@ -41,7 +41,7 @@ void expectGoldenColours(const VtScreen& screen, int top, int left) {
         for (int column = 1; column <= 80; ++column) {
             const int fg = std::stoi(line.substr(static_cast<std::size_t>(column - 1), 1), nullptr, 16);
             const int bg = std::stoi(line.substr(static_cast<std::size_t>(80 + column), 1), nullptr, 16);
-            const VtScreen::Cell& cell = screen.at(top + row - 1, left + column - 1);
+            const ScreenModel::Cell& cell = screen.at(top + row - 1, left + column - 1);
             ASSERT_EQ(cell.background, "256:" + std::to_string(kNearest256[bg])) << row << "," << column;
             if (cell.glyph != " ") {
                 ASSERT_EQ(cell.foreground, "256:" + std::to_string(kNearest256[fg])) << row << "," << column;
@@ -53,7 +53,7 @@ void expectGoldenColours(const VtScreen& screen, int top, int left) {
 TEST(Tmux, StartupScreenMatchesTheGoldenScreenInGlyphsAndColours) {
     TmuxSession session(programCommand(), 80, 25);
     ASSERT_TRUE(session.ok());
-    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); })) << session.text();
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); })) << session.text();
     expectGoldenColours(session.capture(), 1, 1);
 }
 
@@ -91,14 +91,14 @@ TEST(Tmux, KeysInTheEncodingsOfSeveralTerminals) {
         SCOPED_TRACE(key.label);
         TmuxSession session(programCommand(), 80, 25);
         ASSERT_TRUE(session.ok());
-        ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+        ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); }));
         session.sendBytes(key.hex);
         const std::string expected = key.row20;
-        EXPECT_TRUE(session.waitFor([&](const VtScreen& s) { return row20(s) == expected; }))
+        EXPECT_TRUE(session.waitFor([&](const ScreenModel& s) { return row20(s) == expected; }))
             << "row 20: |" << row20(session.capture()) << "|";
         // The program is still running: Esc ends it with status 0.
         session.sendKeys("Escape");
-        EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return s.rowText(1).find("exit status 0") == 0; }))
+        EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(1).find("exit status 0") == 0; }))
             << session.text();
     }
 }
@@ -106,28 +106,28 @@ TEST(Tmux, KeysInTheEncodingsOfSeveralTerminals) {
 TEST(Tmux, TableKeysByName) {
     TmuxSession session(programCommand(), 80, 25);
     ASSERT_TRUE(session.ok());
-    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); }));
     session.sendKeys("Up Up Up Up Up PageUp F1");
-    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return row20(s) == " Node Address (  Hex  ) = 25   "; }))
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (  Hex  ) = 25   "; }))
         << session.text();
-    const VtScreen screen = session.capture();
+    const ScreenModel screen = session.capture();
     // 37: switches 1, 3 and 6 down.
     const std::vector<std::string> knobs = rows(screen, 11, 2, 22, 38);
     EXPECT_EQ(knobs[0], "║ ║  ║▀║  ║ ║  ║▀║  ║▀║  ║ ║  ║▀║  ║▀║");
     EXPECT_EQ(knobs[1], "║▄║  ║ ║  ║▄║  ║ ║  ║ ║  ║▄║  ║ ║  ║ ║");
     EXPECT_EQ(rows(screen, 25, 1, 57, 7)[0], "Decimal");
     session.sendKeys("Insert Insert");
-    EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return rows(s, 24, 2, 18, 16)[0] == " PgUp  JUMP +08 "; }));
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return rows(s, 24, 2, 18, 16)[0] == " PgUp  JUMP +08 "; }));
     session.sendKeys("Home");
-    EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return row20(s) == " Node Address (  Hex  ) = 0    "; }));
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (  Hex  ) = 0    "; }));
 }
 
 TEST(Tmux, EscGivesTheShellBack) {
     TmuxSession session(programCommand(), 80, 25);
     ASSERT_TRUE(session.ok());
-    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); }));
     session.sendKeys("x Down Escape");
-    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return s.rowText(1).find("exit status 0") == 0; }))
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(1).find("exit status 0") == 0; }))
         << session.text();
     EXPECT_EQ(session.text().find("Quorl"), std::string::npos) << "the program's screen is gone";
 }
@@ -135,8 +135,8 @@ TEST(Tmux, EscGivesTheShellBack) {
 TEST(Tmux, LargerTerminalCentresTheScreenInTheBorderColour) {
     TmuxSession session(programCommand(), 100, 30);
     ASSERT_TRUE(session.ok());
-    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 3, 11); })) << session.text();
-    const VtScreen screen = session.capture();
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 3, 11); })) << session.text();
+    const ScreenModel screen = session.capture();
     expectGoldenColours(screen, 3, 11);
     for (const auto& [row, column] : {std::pair{1, 1}, {2, 100}, {29, 50}, {30, 1}, {10, 10}, {10, 91}}) {
         EXPECT_EQ(screen.at(row, column).background, "256:19") << row << "," << column;
@@ -146,20 +146,20 @@ TEST(Tmux, LargerTerminalCentresTheScreenInTheBorderColour) {
 TEST(Tmux, ResizeRepaintsAndASmallTerminalShowsTheSizeNeeded) {
     TmuxSession session(programCommand(), 80, 25);
     ASSERT_TRUE(session.ok());
-    ASSERT_TRUE(session.waitFor([](const VtScreen& s) { return showsStartup(s, 1, 1); }));
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); }));
     session.sendKeys("Up");
     session.resize(60, 20);
-    EXPECT_TRUE(session.waitFor([](const VtScreen& s) {
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) {
         std::string all;
         for (int row = 1; row <= 20; ++row) all += s.rowText(row);
         return all.find("80x25") != std::string::npos && all.find("60x20") != std::string::npos;
     })) << session.text();
     session.sendKeys("Up");  // keys still act while the notice shows
     session.resize(80, 25);
-    EXPECT_TRUE(session.waitFor([](const VtScreen& s) { return row20(s) == " Node Address (Decimal) =   2  "; }))
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   2  "; }))
         << session.text();
     session.resize(100, 30);
-    EXPECT_TRUE(session.waitFor([](const VtScreen& s) {
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) {
         return rows(s, 22, 1, 34, 31)[0] == " Node Address (Decimal) =   2  " && s.at(1, 1).background == "256:19";
     })) << session.text();
 }

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pty/screen_model.h"
+#include "support/screen_model.h"
 
 namespace quorl::test {
 

@@ -6,7 +6,7 @@
 
 #include "support/golden_screen.h"
 #include "support/viewer_run.h"
-#include "support/vt_screen.h"
+#include "support/screen_model.h"
 
 namespace quorl::test {
 namespace {
@@ -35,9 +35,10 @@ TEST(StartupScreen, MonochromeDisplayHasSameGlyphsAndSetsNoColour) {
 
 TEST(StartupScreen, TerminalShowsTheGoldenScreen) {
     ViewerRun run({});
-    VtScreen terminal(25, 80);
+    ScreenModel terminal(25, 80);
     terminal.feed(run.terminal.output());
     EXPECT_TRUE(terminal.errors().empty()) << terminal.errors().front();
+    EXPECT_EQ(terminal.scrolls(), 0);
     std::vector<std::string> shown;
     for (int row = 1; row <= 25; ++row) shown.push_back(terminal.rowText(row));
     EXPECT_TRUE(sameRows(goldenLines("startup.screen"), shown));

@@ -7,7 +7,7 @@
 
 #include "support/golden_screen.h"
 #include "support/viewer_run.h"
-#include "support/vt_screen.h"
+#include "support/screen_model.h"
 
 namespace quorl::test {
 namespace {
@@ -119,16 +119,17 @@ TEST(WriteDiscipline, FramesReproduceTheScreen) {
         for (std::size_t i = 0; i < length; ++i) terminal.addInput(script[i], std::chrono::milliseconds(200));
         ASSERT_EQ(viewer.run(), Viewer::Ending::HungUp);
 
-        VtScreen shown(25, 80);
+        ScreenModel shown(25, 80);
         shown.feed(terminal.output());
         ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
+        EXPECT_EQ(shown.scrolls(), 0);
         std::vector<std::string> rows;
         for (int row = 1; row <= 25; ++row) rows.push_back(shown.rowText(row));
         EXPECT_TRUE(sameRows(glyphRows(console.screen()), rows));
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
                 const Cell& cell = console.screen().at(row, column);
-                const VtScreen::Cell& seen = shown.at(row, column);
+                const ScreenModel::Cell& seen = shown.at(row, column);
                 ASSERT_EQ(seen.background, "16:" + std::to_string(ansi[cell.background])) << row << "," << column;
                 if (cell.glyph != ' ') {
                     ASSERT_EQ(seen.foreground, "16:" + std::to_string(ansi[cell.foreground])) << row << "," << column;

@@ -1,4 +1,4 @@
-#include "pty/screen_model.h"
+#include "screen_model.h"
 
 #include <algorithm>
 
@@ -35,14 +35,14 @@ std::size_t utf8Length(unsigned char lead) {
 
 ScreenModel::ScreenModel(int rows, int columns)
     : rows_(rows), columns_(columns),
-      mainCells_(static_cast<std::size_t>(rows * columns), " "),
-      alternateCells_(static_cast<std::size_t>(rows * columns), kUnpainted) {}
+      mainCells_(static_cast<std::size_t>(rows * columns)),
+      alternateCells_(static_cast<std::size_t>(rows * columns), Cell{kUnpainted}) {}
 
 void ScreenModel::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
-    mainCells_.assign(static_cast<std::size_t>(rows * columns), kUnpainted);
-    alternateCells_.assign(static_cast<std::size_t>(rows * columns), kUnpainted);
+    mainCells_.assign(static_cast<std::size_t>(rows * columns), Cell{kUnpainted});
+    alternateCells_.assign(static_cast<std::size_t>(rows * columns), Cell{kUnpainted});
     for (Cursor* cursor : {&cursor_, &savedCursor_}) {
         cursor->row = std::min(cursor->row, rows_);
         cursor->column = std::min(cursor->column, columns_);
@@ -52,18 +52,22 @@ void ScreenModel::resize(int rows, int columns) {
 
 std::vector<std::string> ScreenModel::rows() const {
     std::vector<std::string> out;
-    for (int row = 0; row < rows_; ++row) {
-        std::string text;
-        for (int column = 0; column < columns_; ++column) {
-            text += cells()[static_cast<std::size_t>(row * columns_ + column)];
-        }
-        out.push_back(std::move(text));
-    }
+    for (int row = 1; row <= rows_; ++row) out.push_back(rowText(row));
     return out;
 }
 
+std::string ScreenModel::rowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) text += at(row, column).glyph;
+    return text;
+}
+
+const ScreenModel::Cell& ScreenModel::at(int row, int column) const {
+    return cells()[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+}
+
 bool ScreenModel::fullyPainted() const {
-    return std::none_of(cells().begin(), cells().end(), [](const std::string& cell) { return cell == kUnpainted; });
+    return std::none_of(cells().begin(), cells().end(), [](const Cell& cell) { return cell.glyph == kUnpainted; });
 }
 
 void ScreenModel::feed(std::string_view input) {
@@ -173,9 +177,12 @@ void ScreenModel::csi(char final, char marker, const std::string& params) {
             errors_.push_back("CSI " + params + final);
             return;
         }
-        std::fill(cells().begin(), cells().end(), " ");
+        // An erase paints in the current background.
+        std::fill(cells().begin(), cells().end(), Cell{" ", foreground_, background_});
         return;
-    case 'm': return;  // colours change no glyph
+    case 'm':
+        sgr(n);
+        return;
     case ']': return;  // the Linux console's bell pitch and length
     default:
         errors_.push_back("CSI " + params + final);
@@ -195,7 +202,7 @@ void ScreenModel::setMode(int mode, bool on) {
         if (on) {
             if (!alternate_) savedCursor_ = cursor_;
             alternate_ = true;
-            std::fill(alternateCells_.begin(), alternateCells_.end(), kUnpainted);
+            std::fill(alternateCells_.begin(), alternateCells_.end(), Cell{kUnpainted});
         } else if (alternate_) {
             alternate_ = false;
             cursor_ = savedCursor_;
@@ -223,9 +230,36 @@ void ScreenModel::lineFeed() {
         ++cursor_.row;
         return;
     }
+    ++scrolls_;
     auto& screen = cells();
     screen.erase(screen.begin(), screen.begin() + columns_);
-    screen.insert(screen.end(), static_cast<std::size_t>(columns_), " ");
+    screen.insert(screen.end(), static_cast<std::size_t>(columns_), Cell{" ", foreground_, background_});
+}
+
+void ScreenModel::sgr(const std::vector<int>& n) {
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const int p = n[i];
+        if (p == 0) {
+            foreground_ = background_ = "default";
+        } else if (p == 39) {
+            foreground_ = "default";
+        } else if (p == 49) {
+            background_ = "default";
+        } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
+            foreground_ = "16:" + std::to_string(p >= 90 ? p - 90 + 8 : p - 30);
+        } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
+            background_ = "16:" + std::to_string(p >= 100 ? p - 100 + 8 : p - 40);
+        } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
+            (p == 38 ? foreground_ : background_) = "256:" + std::to_string(n[i + 2]);
+            i += 2;
+        } else if ((p == 38 || p == 48) && i + 4 < n.size() && n[i + 1] == 2) {
+            (p == 38 ? foreground_ : background_) =
+                "rgb:" + std::to_string(n[i + 2]) + "," + std::to_string(n[i + 3]) + "," + std::to_string(n[i + 4]);
+            i += 4;
+        } else {
+            errors_.push_back("SGR " + std::to_string(p));
+        }
+    }
 }
 
 void ScreenModel::put(const std::string& glyph) {
@@ -233,7 +267,8 @@ void ScreenModel::put(const std::string& glyph) {
         cursor_.column = 1;
         lineFeed();
     }
-    cells()[static_cast<std::size_t>((cursor_.row - 1) * columns_ + (cursor_.column - 1))] = glyph;
+    cells()[static_cast<std::size_t>((cursor_.row - 1) * columns_ + (cursor_.column - 1))] =
+        Cell{glyph, foreground_, background_};
     if (cursor_.column < columns_) {
         ++cursor_.column;
     } else {

@@ -1,9 +1,11 @@
 // What a user would see on the terminal the program draws on, rebuilt from
 // the bytes it sent: cursor movement (CUP, CUU/CUD/CUF/CUB, CHA, CR, LF, BS),
 // the alternate screen, clearing the screen, cursor visibility, autowrap,
-// UTF-8 glyphs. Colours and the Linux console's bell settings are read past. A cell nobody drew since the alternate screen was entered
-// or the terminal resized shows kUnpainted, so a repaint that misses cells
-// shows; any sequence the model does not know is recorded as an error.
+// UTF-8 glyphs, SGR colours in their 16, 256 and 24-bit forms. The Linux
+// console's bell settings are read past. A cell nobody drew since the
+// alternate screen was entered or the terminal resized shows kUnpainted, so
+// a repaint that misses cells shows; any sequence the model does not know is
+// recorded as an error.
 #pragma once
 
 #include <string>
@@ -17,6 +19,13 @@ public:
     // Not in code page 437, so the program can never draw it.
     static constexpr const char* kUnpainted = "\u00a4";
 
+    struct Cell {
+        std::string glyph = " ";
+        // "16:n" (the ANSI colour number), "256:n", "rgb:r,g,b" or "default".
+        std::string foreground = "default";
+        std::string background = "default";
+    };
+
     ScreenModel(int rows, int columns);
 
     void feed(std::string_view bytes);
@@ -25,6 +34,11 @@ public:
 
     // Row 1 first, each row its glyphs as UTF-8.
     [[nodiscard]] std::vector<std::string> rows() const;
+    [[nodiscard]] std::string rowText(int row) const;
+    // 1-based, row first.
+    [[nodiscard]] const Cell& at(int row, int column) const;
+    // Line feeds on the last row, which move everything up.
+    [[nodiscard]] int scrolls() const { return scrolls_; }
     [[nodiscard]] bool fullyPainted() const;
     [[nodiscard]] bool alternate() const { return alternate_; }
     [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
@@ -43,14 +57,18 @@ private:
     void csi(char final, char marker, const std::string& params);
     void setMode(int mode, bool on);
     void put(const std::string& glyph);
+    void sgr(const std::vector<int>& n);
     void lineFeed();
-    std::vector<std::string>& cells() { return alternate_ ? alternateCells_ : mainCells_; }
-    [[nodiscard]] const std::vector<std::string>& cells() const { return alternate_ ? alternateCells_ : mainCells_; }
+    std::vector<Cell>& cells() { return alternate_ ? alternateCells_ : mainCells_; }
+    [[nodiscard]] const std::vector<Cell>& cells() const { return alternate_ ? alternateCells_ : mainCells_; }
 
     int rows_;
     int columns_;
-    std::vector<std::string> mainCells_;
-    std::vector<std::string> alternateCells_;
+    std::vector<Cell> mainCells_;
+    std::vector<Cell> alternateCells_;
+    std::string foreground_ = "default";
+    std::string background_ = "default";
+    int scrolls_ = 0;
     bool alternate_ = false;
     Cursor cursor_;
     Cursor savedCursor_;
