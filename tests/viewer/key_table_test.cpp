@@ -80,6 +80,9 @@ const TerminalKeyCase kTerminalKeys[] = {
     {"letters beep", "HIP", 3, 0},
     {"Ctrl+C beeps and the program goes on", "\x03\x1b[A", 1, 1},
     {"an unknown sequence beeps once", "\x1b[99~", 1, 0},
+    {"Alt+x beeps once and is no Esc", "\x1bx\x1b[A", 1, 1},
+    {"a UTF-8 character beeps once", "\xC3\xA9", 1, 0},
+    {"a character outside code page 437 beeps once", "\xE2\x98\x83", 1, 0},
 };
 
 TEST(KeyTable, TerminalKeysGoThroughTheLoop) {
