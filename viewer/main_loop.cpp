@@ -1,5 +1,4 @@
 // Start-up, the key loop and the exit.
-#include <string_view>
 
 #include "viewer.h"
 
