@@ -6,6 +6,7 @@
 #include <string>
 
 #include "posix_terminal.h"
+#include "terminal_device.h"
 #include "terminal_profile.h"
 #include "text_console.h"
 #include "version.h"
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     gDefaultTerminate = std::set_terminate(restoreThenTerminate);
-    quorl::TextConsole console(*terminal, profile);
+    quorl::TerminalDevice device(*terminal, profile);
+    quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
     const quorl::Viewer::Ending ending = viewer.run();
     terminal->release();

@@ -14,6 +14,7 @@
 #include "presenter.h"
 #include "screen_buffer.h"
 #include "terminal_profile.h"
+#include "terminal_device.h"
 #include "text_console.h"
 #include "viewer.h"
 
@@ -73,7 +74,7 @@ const std::vector<KeyMix>& keyMixes() {
 // so that all it sends from now on answers the scripted keys.
 struct KeyRun {
     KeyRun(const TerminalProfile& profile, const KeyMix& mix, milliseconds apart)
-        : console(terminal, profile), viewer(console) {
+        : device(terminal, profile), console(device), viewer(console) {
         for (std::size_t i = 0; i < kKeysPerRun; ++i) terminal.addInput(mix.cycle[i % mix.cycle.size()], apart);
         viewer.startUp();
         console.present();
@@ -83,6 +84,7 @@ struct KeyRun {
     }
 
     MemoryTerminal terminal;
+    TerminalDevice device;
     TextConsole console;
     Viewer viewer;
     std::size_t writesBefore = 0;
@@ -131,7 +133,8 @@ void keysThroughViewer(benchmark::State& state, const KeyMix& mix, milliseconds 
 ScreenBuffer screenAfter(const TerminalProfile& profile, const std::string& keys) {
     MemoryTerminal terminal;
     if (!keys.empty()) terminal.addInput(keys);
-    TextConsole console(terminal, profile);
+    TerminalDevice device(terminal, profile);
+    TextConsole console(device);
     Viewer viewer(console);
     viewer.run();
     return console.screen();

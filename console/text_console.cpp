@@ -12,20 +12,18 @@ std::string keyText(const Key& key) {
     return std::string(1, static_cast<char>(key.code));
 }
 
-milliseconds ceilMilliseconds(Terminal::Clock::duration d) {
+milliseconds ceilMilliseconds(ConsoleDevice::Clock::duration d) {
     return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(d));
 }
 
 }  // namespace
 
-TextConsole::TextConsole(Terminal& terminal, const TerminalProfile& profile)
-    : terminal_(terminal), profile_(profile), presenter_(profile), decoder_(profile.keys) {
+TextConsole::TextConsole(ConsoleDevice& device) : device_(device) {
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             screen_.at(row, column) = Cell{' ', 7, 0};
         }
     }
-    lastInput_ = terminal_.now();
 }
 
 void TextConsole::moveCursor(int row, int column) {
@@ -100,71 +98,48 @@ std::string TextConsole::hexText(long number) {
 }
 
 std::string TextConsole::pollKey() {
-    if (auto key = decoder_.take()) return keyText(*key);
-    if (closed_) return {};
-    readWithin(milliseconds(0));
-    if (auto key = decoder_.take()) return keyText(*key);
-    return {};
-}
-
-void TextConsole::take(const TerminalInput& input) {
-    if (!input.bytes.empty()) {
-        decoder_.feed(input.bytes);
-        lastInput_ = terminal_.now();
-    }
-    if (input.repaint) presenter_.invalidate();
-    if (input.closed && !closed_) {
-        closed_ = true;
-        decoder_.expire();
-    }
+    if (keys_.empty() && !closed_) readWithin(milliseconds(0));
+    if (keys_.empty()) return {};
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return keyText(key);
 }
 
 void TextConsole::readWithin(std::optional<milliseconds> timeout) {
-    const TerminalInput input = terminal_.read(timeout);
-    take(input);
-    // A prefix is decided only once the terminal has been silent for its
-    // whole wait; time spent elsewhere is not silence, hence the read first.
-    if (input.bytes.empty() && !closed_) {
-        if (auto wait = decoder_.pendingWait(); wait && terminal_.now() - lastInput_ >= *wait) {
-            decoder_.expire();
-        }
-    }
+    DeviceInput input = device_.read(timeout);
+    keys_.insert(keys_.end(), input.keys.begin(), input.keys.end());
+    if (busy_) keepRecentKeys();
+    if (input.closed) closed_ = true;
     serviceTones();
+}
+
+void TextConsole::keepRecentKeys() {
+    // The oldest go first, so that a key typed after a paste (Esc, above
+    // all) is never the one lost.
+    while (keys_.size() > kKeyBufferWhileBusy) keys_.pop_front();
 }
 
 bool TextConsole::waitForInput() {
     if (closed_) return false;
     present();
-    std::optional<milliseconds> timeout = untilToneEnds();
-    if (auto wait = decoder_.pendingWait()) {
-        const milliseconds left = ceilMilliseconds(*wait - (terminal_.now() - lastInput_));
-        timeout = timeout ? std::min(*timeout, left) : left;
-    }
-    readWithin(timeout);
+    readWithin(untilToneEnds());
     return true;
 }
 
 std::optional<milliseconds> TextConsole::untilToneEnds() const {
     if (!sounding_) return std::nullopt;
-    return ceilMilliseconds(toneEnds_ - terminal_.now());
-}
-
-void TextConsole::startTone(const Tone& tone, Terminal::Clock::time_point at) {
-    sounding_ = true;
-    toneEnds_ = at + tone.length;
-    if (profile_.linuxConsole) {
-        // The Linux console sounds its bell at a settable pitch and length.
-        bells_ += "\x1b[10;" + std::to_string(tone.hertz) + "]\x1b[11;" + std::to_string(tone.length.count()) + "]";
-    }
-    bells_ += '\a';
+    return ceilMilliseconds(toneEnds_ - device_.now());
 }
 
 void TextConsole::serviceTones() {
-    const auto now = terminal_.now();
+    const auto now = device_.now();
     if (sounding_ && now >= toneEnds_) sounding_ = false;
     if (!sounding_ && !tones_.empty()) {
-        startTone(tones_.front(), now);
+        const Tone tone = tones_.front();
         tones_.pop_front();
+        sounding_ = true;
+        toneEnds_ = now + tone.length;
+        device_.startTone(tone.hertz, tone.length);
     }
 }
 
@@ -179,9 +154,14 @@ void TextConsole::beep(int hertz, int clockTicks) {
         log_.push_back(std::move(event));
     }
     serviceTones();
-    while (tones_.size() >= kMaxQueuedTones && !closed_) {
-        present();
-        readWithin(untilToneEnds());
+    if (tones_.size() >= kMaxQueuedTones) {
+        busy_ = true;
+        keepRecentKeys();
+        while (tones_.size() >= kMaxQueuedTones && !closed_) {
+            present();
+            readWithin(untilToneEnds());
+        }
+        busy_ = false;
     }
     if (closed_) return;
     tones_.push_back(Tone{hertz, length});
@@ -196,16 +176,12 @@ void TextConsole::closeConsole() {
         readWithin(untilToneEnds());
     }
     present();
-    terminal_.release();
+    device_.release();
     released_ = true;
 }
 
 void TextConsole::present() {
-    if (released_) return;
-    std::string frame = presenter_.render(screen_, terminal_.size());
-    frame += bells_;
-    bells_.clear();
-    if (!frame.empty()) terminal_.write(frame);
+    if (!released_) device_.show(screen_);
 }
 
 }  // namespace quorl

@@ -1,7 +1,8 @@
-// The PC text screen, keyboard and speaker, on top of a terminal. Drawing
-// goes into an 80x25 cell buffer (the video memory); the buffer reaches the
-// terminal whenever the program waits, through the presenter, so a burst of
-// typed keys costs one frame. Rows and columns are 1-based, row first.
+// The PC text screen, keyboard and speaker, on top of a console device.
+// Drawing goes into an 80x25 cell buffer (the video memory); the buffer
+// reaches the display whenever the program waits, so a burst of typed keys
+// costs one frame. Keys wait in a buffer of their own, tones in a queue
+// timed here. Rows and columns are 1-based, row first.
 #pragma once
 
 #include <chrono>
@@ -12,11 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "key_decoder.h"
-#include "presenter.h"
+#include "console_device.h"
+#include "key.h"
 #include "screen_buffer.h"
-#include "terminal.h"
-#include "terminal_profile.h"
 
 namespace quorl {
 
@@ -37,7 +36,7 @@ struct ConsoleEvent {
 
 class TextConsole {
 public:
-    TextConsole(Terminal& terminal, const TerminalProfile& profile);
+    explicit TextConsole(ConsoleDevice& device);
 
     void moveCursor(int row, int column);
     void setColors(int foreground, int background, std::optional<int> border = std::nullopt);
@@ -51,10 +50,12 @@ public:
     // NUL and the scan code for an extended key.
     std::string pollKey();
 
-    // Queues a tone and returns at once, unless 32 tones already wait.
+    // Queues a tone and returns at once, unless 32 tones already wait: then
+    // it waits for room, and meanwhile at most 15 keys are kept, the most
+    // recent ones, as in the PC's keyboard buffer.
     void beep(int hertz, int clockTicks);
 
-    [[nodiscard]] bool isMonochromeAdapter() const { return profile_.monochromeAdapter; }
+    [[nodiscard]] bool isMonochromeAdapter() const { return device_.monochromeAdapter(); }
 
     // Waits for every queued tone, then gives the terminal back.
     void closeConsole();
@@ -64,7 +65,7 @@ public:
     // the terminal has gone and no key is left.
     bool waitForInput();
 
-    // Sends what changed in the cell buffer (and any bell due) in one write.
+    // Brings the display up to the cell buffer (and sounds any tone due).
     void present();
 
     [[nodiscard]] const ScreenBuffer& screen() const { return screen_; }
@@ -74,12 +75,16 @@ public:
     [[nodiscard]] int background() const { return background_; }
     [[nodiscard]] bool inputClosed() const { return closed_; }
     [[nodiscard]] std::size_t tonesWaiting() const { return tones_.size(); }
+    [[nodiscard]] std::size_t keysWaiting() const { return keys_.size(); }
 
     void keepLog(bool keep) { keepLog_ = keep; }
     [[nodiscard]] const std::vector<ConsoleEvent>& log() const { return log_; }
     void clearLog() { log_.clear(); }
 
     static constexpr std::size_t kMaxQueuedTones = 32;
+    // Keys kept while the program is busy (waiting for room for a tone);
+    // otherwise every key read waits for its turn.
+    static constexpr std::size_t kKeyBufferWhileBusy = 15;
 
 private:
     struct Tone {
@@ -87,16 +92,14 @@ private:
         std::chrono::milliseconds length;
     };
 
-    void take(const TerminalInput& input);
+    using Clock = ConsoleDevice::Clock;
+
     void readWithin(std::optional<std::chrono::milliseconds> timeout);
+    void keepRecentKeys();
     void serviceTones();
     [[nodiscard]] std::optional<std::chrono::milliseconds> untilToneEnds() const;
-    void startTone(const Tone& tone, Terminal::Clock::time_point at);
 
-    Terminal& terminal_;
-    TerminalProfile profile_;
-    Presenter presenter_;
-    KeyDecoder decoder_;
+    ConsoleDevice& device_;
     ScreenBuffer screen_;
 
     int cursorRow_ = 1;
@@ -106,10 +109,10 @@ private:
 
     std::deque<Tone> tones_;  // waiting to sound
     bool sounding_ = false;
-    Terminal::Clock::time_point toneEnds_{};
-    std::string bells_;  // bell bytes due with the next frame
+    Clock::time_point toneEnds_{};
 
-    Terminal::Clock::time_point lastInput_{};
+    std::deque<Key> keys_;  // read, not yet polled
+    bool busy_ = false;     // in beep, waiting for room in the tone queue
     bool closed_ = false;
     bool released_ = false;
 

@@ -17,6 +17,7 @@
 #include "memory_terminal.h"
 #include "screen_svg.h"
 #include "terminal_profile.h"
+#include "terminal_device.h"
 #include "text_console.h"
 #include "viewer.h"
 
@@ -56,7 +57,8 @@ quorl::ScreenBuffer screenAfter(const std::string& keys) {
     if (!keys.empty()) terminal.addInput(keys);
     quorl::TerminalProfile profile;
     profile.colorMode = quorl::ColorMode::TrueColor;
-    quorl::TextConsole console(terminal, profile);
+    quorl::TerminalDevice device(terminal, profile);
+    quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
     // Returns when Esc is typed or, more usually, when the keys run out.
     viewer.run();

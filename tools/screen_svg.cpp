@@ -3,13 +3,9 @@
 #include <string_view>
 
 #include "cp437.h"
+#include "vga_palette.h"
 
 namespace quorl {
-
-const std::array<const char*, 16> kVgaColours = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
 
 namespace {
 
@@ -26,7 +22,23 @@ constexpr int kHeight = kScreenRows * kSvgCellHeight + 2 * kSvgBorder;
 int cellLeft(int column) { return kSvgBorder + (column - 1) * kSvgCellWidth; }
 int cellTop(int row) { return kSvgBorder + (row - 1) * kSvgCellHeight; }
 
-const char* colour(std::uint8_t index) { return kVgaColours[index & 15u]; }
+// "#RRGGBB" for each colour of the palette.
+const std::array<std::array<char, 8>, 16> kColourNames = [] {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::array<std::array<char, 8>, 16> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Rgb& rgb = kVgaPalette[i];
+        const std::uint8_t parts[3] = {rgb.red, rgb.green, rgb.blue};
+        names[i][0] = '#';
+        for (std::size_t k = 0; k < 3; ++k) {
+            names[i][1 + 2 * k] = kHex[parts[k] >> 4];
+            names[i][2 + 2 * k] = kHex[parts[k] & 15];
+        }
+    }
+    return names;
+}();
+
+const char* colour(std::uint8_t index) { return kColourNames[index & 15u].data(); }
 
 bool isBlank(char32_t glyph) { return glyph == U' ' || glyph == U'\u00A0'; }
 

@@ -18,9 +18,6 @@ inline constexpr int kSvgCellWidth = 9;
 inline constexpr int kSvgCellHeight = 16;
 inline constexpr int kSvgBorder = 16;
 
-// The sixteen colours of the VGA text palette as "#RRGGBB".
-extern const std::array<const char*, 16> kVgaColours;
-
 std::string screenToSvg(const ScreenBuffer& screen);
 
 }  // namespace quorl

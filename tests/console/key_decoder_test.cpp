@@ -255,10 +255,11 @@ const std::vector<Case>& cases() {
         {"SS3 z", ss3("z"), {kUnknown}},
         {"SS3 T without PuTTY VT100+", ss3("T"), {kUnknown}},
         {"SS3 [ without PuTTY VT100+", ss3("["), {kUnknown}},
-        {"DCS up to ST", esc("P1$r0m") + esc("\\") + "x", {kUnknown, chr('x')}},
-        {"OSC up to BEL", esc("]11;rgb:0000/0000/0000\a") + "x", {kUnknown, chr('x')}},
-        {"OSC up to ST", esc("]10;?") + esc("\\"), {kUnknown}},
-        {"OSC cut short by a key", esc("]10;") + csi("B"), {kUnknown, ext(80)}},
+        // ESC P and ESC ] start no string: the program asks the terminal
+        // nothing, so they are Alt+Shift+P and Alt+], one key each.
+        {"Alt+Shift+P, then a key", esc("P") + "1$r", {ext(25), chr('1'), chr('$'), chr('r')}},
+        {"Alt+], then a key", esc("]") + "1;x", {kUnknown, chr('1'), chr(';'), chr('x')}},
+        {"Alt+], then Down", esc("]") + csi("B"), {kUnknown, ext(80)}},
         {"CSI cut short by ESC", csi("1;") + csi("A"), {kUnknown, ext(72)}},
         {"CSI cut short by Ctrl+C", csi("1") + "\x03", {kUnknown, chr(3)}},
         {"SS3 cut short by Enter", ss3("\r"), {kUnknown, chr(13)}},
@@ -272,8 +273,7 @@ const std::vector<Case>& cases() {
         thenSilence({"SS3 alone", ss3(""), {kUnknown}}),
         thenSilence({"Linux CSI [ alone", csi("["), {kUnknown}}),
         thenSilence({"X10 mouse cut short", csi("M!"), {kUnknown}}),
-        thenSilence({"DCS without its end", esc("Pabc"), {kUnknown}}),
-        thenSilence({"OSC ending in ESC", esc("]abc\x1b"), {kUnknown}}),
+        thenSilence({"Alt+], then a lone ESC", esc("]") + esc(""), {kUnknown, kEscKey}}),
         thenSilence({"part of a UTF-8 character", "\xe2\x82", {kUnknown}}),
         thenSilence({"ESC with part of a UTF-8 character", esc("\xc3"), {kUnknown}}),
         // SCO console.
@@ -400,8 +400,6 @@ TEST(KeyDecoder, PendingWaitSaysHowLongThePrefixMayWait) {
         {"parameters", csi("1;5"), 300ms},
         {"Linux CSI [", csi("["), 300ms},
         {"mouse report", csi("M "), 300ms},
-        {"DCS", esc("P"), 300ms},
-        {"OSC", esc("]0;title"), 300ms},
         {"part of a UTF-8 character", "\xe2\x82", 300ms},
     };
     for (const auto& row : rows) {
@@ -482,8 +480,6 @@ TEST(KeyDecoder, KeepsTheBufferBoundedWhateverArrives) {
         {"10,000-digit rxvt key", csi(std::string(10'000, '5')) + "$x", {kUnknown, chr('x')}},
         {"long parameters, then intermediates", longParameters + "  q" + "x", {kUnknown, chr('x')}},
         {"long SS3 parameters", ss3(std::string(10'000, '5')) + "P" + "x", {kUnknown, chr('x')}},
-        {"long OSC up to BEL", esc("]" + std::string(10'000, 'a') + "\a") + "x", {kUnknown, chr('x')}},
-        {"long DCS up to ST", esc("P" + std::string(10'000, 'a')) + esc("\\") + "x", {kUnknown, chr('x')}},
         {"long parameters cut short by a key", longParameters + csi("B"), {kUnknown, ext(80)}},
         {"long SGR mouse report is no report but one key", csi("<" + std::string(10'000, '1') + "M"), {kUnknown}},
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "memory_terminal.h"
+#include "terminal_device.h"
 #include "text_console.h"
 
 namespace quorl {
@@ -27,7 +28,8 @@ TEST(NumberFormats, FreeFixedAndHexadecimal) {
     }
 
     MemoryTerminal terminal;
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     console.moveCursor(1, 1);
     console.writeNumber(0);
     console.writeNumber(255);
@@ -40,7 +42,8 @@ TEST(NumberFormats, FreeFixedAndHexadecimal) {
 
 TEST(TextConsoleWrites, TextTakesTheCurrentColoursAndMovesTheCursor) {
     MemoryTerminal terminal;
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     console.setColors(14, 1, 1);
     console.clearScreen();
     EXPECT_EQ(console.screen().at(25, 80), (Cell{' ', 14, 1}));
@@ -57,7 +60,8 @@ TEST(TextConsoleWrites, TextTakesTheCurrentColoursAndMovesTheCursor) {
 
 TEST(TextConsoleWrites, WritingToTheBottomRightNeverScrolls) {
     MemoryTerminal terminal;
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     console.moveCursor(24, 70);
     console.writeText("0123456789");
     console.moveCursor(25, 70);
@@ -71,7 +75,8 @@ TEST(TextConsoleWrites, WritingToTheBottomRightNeverScrolls) {
 TEST(PollKey, OrdinaryAndExtendedKeysInTheOrderTyped) {
     MemoryTerminal terminal;
     terminal.addInput("a\x1b[A\x03+\x1b[6~");
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     EXPECT_EQ(console.pollKey(), "a");
     EXPECT_EQ(console.pollKey(), std::string("\0H", 2));
     EXPECT_EQ(console.pollKey(), "\x03");
@@ -83,7 +88,8 @@ TEST(PollKey, OrdinaryAndExtendedKeysInTheOrderTyped) {
 TEST(PollKey, NeverWaitsAndALoneEscIsDecidedByTheWait) {
     MemoryTerminal terminal;
     terminal.addInput("\x1b", milliseconds(5));
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     EXPECT_EQ(console.pollKey(), "") << "the key has not arrived yet";
     EXPECT_EQ(terminal.now(), MemoryTerminal::kStart);
     ASSERT_TRUE(console.waitForInput());
@@ -97,7 +103,8 @@ TEST(PollKey, NeverWaitsAndALoneEscIsDecidedByTheWait) {
 TEST(PollKey, InputThatEndsClosesTheConsole) {
     MemoryTerminal terminal;
     terminal.addInput("q");
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     EXPECT_EQ(console.pollKey(), "q");
     EXPECT_TRUE(console.waitForInput());
     EXPECT_EQ(console.pollKey(), "");
@@ -113,7 +120,8 @@ TEST(Beep, TonesSoundOneAfterAnother) {
     MemoryTerminal terminal;
     terminal.addInput("", milliseconds(60));
     terminal.addInput("", milliseconds(60));
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     console.beep(125, 2);
     console.beep(125, 2);
     console.present();
@@ -134,7 +142,8 @@ TEST(Beep, TonesSoundOneAfterAnother) {
 
 TEST(Beep, AFullQueueMakesTheNextBeepWaitForRoom) {
     MemoryTerminal terminal;
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     for (std::size_t i = 0; i <= TextConsole::kMaxQueuedTones; ++i) console.beep(125, 2);
     EXPECT_EQ(terminal.now(), MemoryTerminal::kStart) << "one sounding and 32 waiting fit";
     console.beep(125, 2);
@@ -145,7 +154,8 @@ TEST(Beep, AFullQueueMakesTheNextBeepWaitForRoom) {
 
 TEST(Beep, KeysTypedWhileABeepWaitsAreKept) {
     MemoryTerminal terminal;
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     for (std::size_t i = 0; i <= TextConsole::kMaxQueuedTones; ++i) console.beep(125, 2);
     terminal.addInput("ab", milliseconds(10));
     console.beep(125, 2);
@@ -157,7 +167,8 @@ TEST(Beep, LinuxConsoleSetsPitchAndLength) {
     MemoryTerminal terminal;
     TerminalProfile profile;
     profile.linuxConsole = true;
-    TextConsole console(terminal, profile);
+    TerminalDevice device(terminal, profile);
+    TextConsole console(device);
     console.beep(125, 2);
     console.present();
     EXPECT_NE(terminal.output().find("\x1b[10;125]\x1b[11;110]\a"), std::string::npos);
@@ -166,7 +177,8 @@ TEST(Beep, LinuxConsoleSetsPitchAndLength) {
 TEST(Present, ResizeAndRepaintComeFromTheCellBuffer) {
     MemoryTerminal terminal;
     terminal.addResize({30, 100}, milliseconds(1));
-    TextConsole console(terminal, TerminalProfile{});
+    TerminalDevice device(terminal, TerminalProfile{});
+    TextConsole console(device);
     console.writeText("hello");
     console.present();
     const std::size_t first = terminal.output().size();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "memory_terminal.h"
+#include "terminal_device.h"
 #include "text_console.h"
 #include "viewer.h"
 
@@ -25,7 +26,7 @@ inline TerminalProfile testProfile(Display display) {
 
 struct ViewerRun {
     explicit ViewerRun(std::initializer_list<std::string> bursts, Display display = Display::Colour)
-        : profile(testProfile(display)), console(terminal, profile), viewer(console) {
+        : profile(testProfile(display)), device(terminal, profile), console(device), viewer(console) {
         for (const std::string& burst : bursts) {
             if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
         }
@@ -61,6 +62,7 @@ struct ViewerRun {
 
     TerminalProfile profile;
     MemoryTerminal terminal;
+    TerminalDevice device;
     TextConsole console;
     Viewer viewer;
     Viewer::Ending ending{};

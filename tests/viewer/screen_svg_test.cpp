@@ -17,6 +17,7 @@
 #include "cp437.h"
 #include "memory_terminal.h"
 #include "screen_svg.h"
+#include "terminal_device.h"
 #include "text_console.h"
 #include "viewer.h"
 
@@ -199,7 +200,8 @@ ScreenBuffer screenAfter(const std::string& keys) {
     if (!keys.empty()) terminal.addInput(keys);
     TerminalProfile profile;
     profile.colorMode = ColorMode::TrueColor;
-    TextConsole console(terminal, profile);
+    TerminalDevice device(terminal, profile);
+    TextConsole console(device);
     Viewer viewer(console);
     viewer.run();
     return console.screen();

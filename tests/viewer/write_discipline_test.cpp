@@ -114,7 +114,8 @@ TEST(WriteDiscipline, FramesReproduceTheScreen) {
     for (std::size_t length = 1; length <= script.size(); length += 13) {
         SCOPED_TRACE(length);
         MemoryTerminal terminal;
-        TextConsole console(terminal, testProfile(Display::Colour));
+        TerminalDevice device(terminal, testProfile(Display::Colour));
+        TextConsole console(device);
         Viewer viewer(console);
         for (std::size_t i = 0; i < length; ++i) terminal.addInput(script[i], std::chrono::milliseconds(200));
         ASSERT_EQ(viewer.run(), Viewer::Ending::HungUp);

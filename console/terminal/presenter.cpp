@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "vga_palette.h"
 
 namespace quorl {
 namespace {
@@ -19,23 +20,10 @@ constexpr int kMaxRewrittenGap = 8;
 // The PC numbers its colours blue, green, red from bit 0; ANSI red, green, blue.
 int ansiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
-struct Rgb {
-    int red, green, blue;
-};
-constexpr std::array<Rgb, 16> kVgaColours = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
-// The fixed 256-colour entries nearest to the VGA colours.
-constexpr std::array<int, 16> kNearest256 = {16, 19, 34, 37, 124, 127, 130, 248,
-                                             240, 63, 83, 87, 203, 207, 227, 231};
-
 std::string colourParam(ColorMode mode, int pc, bool background, bool brightBackgrounds) {
     switch (mode) {
     case ColorMode::TrueColor: {
-        const Rgb& rgb = kVgaColours[static_cast<std::size_t>(pc)];
+        const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(pc)];
         return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.red) + ';' +
                std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
     }

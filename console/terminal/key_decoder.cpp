@@ -1,7 +1,6 @@
 // A small state machine finds where each key's bytes end; tables say what
 // they mean. The grammar is that of terminal input (CSI parameters,
-// intermediates and a final byte; SS3 and one byte; DCS and OSC strings)
-// plus the forms terminals send outside it: the Linux console's ESC [ [ x,
+// intermediates and a final byte; SS3 and one byte) plus the forms terminals send outside it: the Linux console's ESC [ [ x,
 // rxvt's keys ending in '$', and X10 mouse reports with three raw bytes.
 #include "key_decoder.h"
 
@@ -10,25 +9,14 @@
 #include <optional>
 #include <string_view>
 
+#include "pc_keyboard.h"
+
 namespace quorl {
 namespace {
 
+using namespace pc;  // scan codes and modifier bits
+
 constexpr std::uint8_t kEscByte = 0x1B;
-constexpr std::uint8_t kBel = 0x07;
-
-// Modifier bits as xterm numbers them; its parameter is 1 plus these.
-constexpr std::uint8_t kShift = 1;
-constexpr std::uint8_t kAlt = 2;
-constexpr std::uint8_t kCtrl = 4;
-
-enum ScanCode : std::uint8_t {
-    ShiftTab = 15,
-    F1 = 59, F2, F3, F4, F5, F6, F7, F8, F9, F10,
-    Home = 71, Up, PgUp,
-    Left = 75, Centre, Right,
-    End = 79, Down, PgDn, Ins, Del,
-    F11 = 133, F12,
-};
 
 // What a sequence names before the modifiers it reports are applied.
 struct Meaning {
@@ -43,32 +31,6 @@ constexpr Meaning scan(std::uint8_t code, std::uint8_t modifiers = 0) {
 }
 constexpr Meaning character(std::uint8_t code) { return {Meaning::Kind::Character, code, 0}; }
 constexpr Meaning report() { return {Meaning::Kind::Report, 0, 0}; }
-
-// The PC's scan codes for a key with Shift, Ctrl or Alt held; 0 where the
-// PC has none. Shift leaves the grey keys as they are.
-struct ModifiedCodes {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-constexpr ModifiedCodes kModifiedCodes[] = {
-    {Home, Home, 119, 151},  {Up, Up, 141, 152},       {PgUp, PgUp, 132, 153},
-    {Left, Left, 115, 155},  {Centre, Centre, 0, 0},   {Right, Right, 116, 157},
-    {End, End, 117, 159},    {Down, Down, 145, 160},   {PgDn, PgDn, 118, 161},
-    {Ins, Ins, 146, 162},    {Del, Del, 147, 163},     {ShiftTab, ShiftTab, 0, 0},
-    {F1, 84, 94, 104},       {F2, 85, 95, 105},        {F3, 86, 96, 106},
-    {F4, 87, 97, 107},       {F5, 88, 98, 108},        {F6, 89, 99, 109},
-    {F7, 90, 100, 110},      {F8, 91, 101, 111},       {F9, 92, 102, 112},
-    {F10, 93, 103, 113},     {F11, 135, 137, 139},     {F12, 136, 138, 140},
-};
-
-// Alt with a letter or digit gives its key's scan code, numbered along the
-// rows of the keyboard.
-struct KeyboardRow {
-    std::string_view keys;
-    std::uint8_t firstScanCode;
-};
-constexpr KeyboardRow kAltRows[] = {
-    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", 120},
-};
 
 // Which introducer a final byte follows.
 constexpr std::uint8_t kCsi = 1;
@@ -186,43 +148,6 @@ constexpr NumberFinal kNumberFinals[] = {
     {'~', 0}, {'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift},
 };
 
-// Code page 437 from 0x80 up, as the Unicode characters typed for it. A
-// typed glyph of the codes below 0x20 (U+263A, U+2190...) is not taken for
-// a control key: a typed arrow must never be the Esc key.
-constexpr char32_t kCp437High[128] = {
-    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',  // 80
-    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',  // 88
-    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',  // 90
-    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',  // 98
-    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',  // A0
-    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',  // A8
-    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',  // B0
-    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',  // B8
-    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',  // C0
-    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',  // C8
-    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',  // D0
-    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',  // D8
-    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',  // E0
-    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',  // E8
-    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',  // F0
-    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',  // F8
-};
-
-Key ordinaryKey(std::uint8_t byte) {
-    // Most terminals send Backspace as DEL, a few as BS; the PC has one code.
-    return Key::ordinary(byte == 0x7F ? std::uint8_t{0x08} : byte);
-}
-
-Key altKey(std::uint8_t byte) {
-    const char lower = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
-    for (const auto& row : kAltRows) {
-        if (const auto at = row.keys.find(lower); at != std::string_view::npos) {
-            return Key::extended(static_cast<std::uint8_t>(row.firstScanCode + at));
-        }
-    }
-    return Key::unknown();
-}
-
 std::optional<Key> toKey(Meaning meaning, std::uint8_t modifiers) {
     modifiers |= meaning.modifiers;
     switch (meaning.kind) {
@@ -236,17 +161,7 @@ std::optional<Key> toKey(Meaning meaning, std::uint8_t modifiers) {
     case Meaning::Kind::Scan:
         break;
     }
-    for (const auto& codes : kModifiedCodes) {
-        if (codes.plain != meaning.code) continue;
-        // Ctrl and Alt together give the Alt code: the PC BIOS tests Alt
-        // first, and so does this.
-        const std::uint8_t code = (modifiers & kAlt) != 0    ? codes.alt
-                                  : (modifiers & kCtrl) != 0  ? codes.ctrl
-                                  : (modifiers & kShift) != 0 ? codes.shift
-                                                              : codes.plain;
-        return code == 0 ? Key::unknown() : Key::extended(code);
-    }
-    return Key::unknown();
+    return pc::modifiedKey(meaning.code, modifiers);
 }
 
 // The numbers of a parameter list: none, "a", or "a;b", each a short run of
@@ -374,10 +289,7 @@ Key utf8Key(std::string_view bytes) {
     const bool valid = value >= smallest[continuations] && value <= 0x10FFFF &&
                        (value < 0xD800 || value > 0xDFFF);
     if (!valid) return Key::unknown();
-    for (std::size_t i = 0; i < std::size(kCp437High); ++i) {
-        if (kCp437High[i] == value) return Key::ordinary(static_cast<std::uint8_t>(0x80 + i));
-    }
-    return Key::unknown();
+    return pc::typedKey(value);
 }
 
 constexpr bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
@@ -413,6 +325,8 @@ void KeyDecoder::expire() {
     finish(state_ == State::Escape ? Key::ordinary(kEscByte) : Key::unknown());
 }
 
+void KeyDecoder::discard() { finish(std::nullopt); }
+
 void KeyDecoder::step(std::uint8_t byte) {
     switch (state_) {
     case State::Ground:
@@ -427,18 +341,13 @@ void KeyDecoder::step(std::uint8_t byte) {
             bodyStart_ = pending_.size();
             state_ = byte == '[' ? State::Csi : State::Ss3;
             break;
-        case 'P':
-        case ']':
-            keep(byte);
-            state_ = State::String;
-            break;
         case kEscByte:
             keep(byte);
             state_ = State::EscapeEscape;
             break;
         default:
             if (byte < 0x80) {
-                finish(altKey(byte));
+                finish(pc::altKey(byte));
             } else {
                 alt_ = true;  // Alt with a character: one key for all of it
                 startUtf8(byte);
@@ -448,7 +357,7 @@ void KeyDecoder::step(std::uint8_t byte) {
         break;
 
     case State::EscapeEscape:
-        if (byte == '[' || byte == 'O' || byte == 'P' || byte == ']') {
+        if (byte == '[' || byte == 'O') {
             alt_ = true;
             state_ = State::Escape;
             step(byte);
@@ -509,26 +418,6 @@ void KeyDecoder::step(std::uint8_t byte) {
         if (pending_.size() - bodyStart_ == 3) finish(std::nullopt);
         break;
 
-    case State::String:
-        if (byte == kBel) {
-            finish(Key::unknown());
-        } else {
-            keep(byte);
-            if (byte == kEscByte) state_ = State::StringEscape;
-        }
-        break;
-
-    case State::StringEscape:
-        if (byte == '\\') {
-            finish(Key::unknown());
-        } else {
-            // An ESC that is not ST ends the string and begins a new key.
-            finish(Key::unknown());
-            step(kEscByte);
-            step(byte);
-        }
-        break;
-
     case State::Utf8:
         if (byte >= 0x80 && byte <= 0xBF) {
             keep(byte);
@@ -548,7 +437,7 @@ void KeyDecoder::startKey(std::uint8_t byte) {
         keep(byte);
         state_ = State::Escape;
     } else if (byte < 0x80) {
-        finish(ordinaryKey(byte));
+        finish(pc::typedKey(byte));
     } else {
         startUtf8(byte);
     }

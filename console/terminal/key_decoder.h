@@ -53,6 +53,9 @@ public:
     // ESC becomes Esc, anything else one unknown key).
     void expire();
 
+    // No more input can come: the pending prefix is dropped, no key.
+    void discard();
+
     [[nodiscard]] std::size_t buffered() const { return pending_.size(); }
 
 private:
@@ -65,8 +68,6 @@ private:
         LinuxCsi,      // ESC [ [: exactly one more byte
         Ss3,           // ESC O and its parameters
         Mouse,         // ESC [ M: three raw bytes
-        String,        // ESC P or ESC ]: up to BEL or ST
-        StringEscape,  // an ESC inside a string: ST, or the next key begins
         Utf8,          // part of a UTF-8 character
     };
 

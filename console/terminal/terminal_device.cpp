@@ -1,0 +1,72 @@
+#include "terminal_device.h"
+
+#include <algorithm>
+
+namespace quorl {
+namespace {
+
+using std::chrono::milliseconds;
+
+milliseconds ceilMilliseconds(ConsoleDevice::Clock::duration d) {
+    return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(d));
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profile)
+    : terminal_(terminal), profile_(profile), presenter_(profile), decoder_(profile.keys) {
+    lastInput_ = terminal_.now();
+}
+
+void TerminalDevice::show(const ScreenBuffer& screen) {
+    if (released_) return;
+    std::string frame = presenter_.render(screen, terminal_.size());
+    frame += bells_;
+    bells_.clear();
+    if (!frame.empty()) terminal_.write(frame);
+}
+
+void TerminalDevice::startTone(int hertz, milliseconds length) {
+    if (profile_.linuxConsole) {
+        // The Linux console sounds its bell at a settable pitch and length.
+        bells_ += "\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(length.count()) + "]";
+    }
+    bells_ += '\a';
+}
+
+DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
+    const std::optional<milliseconds> prefixWait = decoder_.pendingWait();
+    if (prefixWait) {
+        const milliseconds left = ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
+        timeout = timeout ? std::min(*timeout, left) : left;
+    }
+    const TerminalInput input = terminal_.read(timeout);
+    if (!input.bytes.empty()) {
+        decoder_.feed(input.bytes);
+        lastInput_ = terminal_.now();
+    }
+    if (input.repaint) presenter_.invalidate();
+
+    DeviceInput out;
+    if (input.closed) {
+        // A key cut short by a hang-up does nothing: a trailing ESC is not
+        // the Esc key when no more bytes can ever come.
+        decoder_.discard();
+        out.closed = true;
+    } else if (input.bytes.empty() && prefixWait && terminal_.now() - lastInput_ >= *prefixWait) {
+        // A prefix is decided only once the terminal has been silent for its
+        // whole wait; time spent elsewhere is not silence, hence the read
+        // first.
+        decoder_.expire();
+    }
+    while (auto key = decoder_.take()) out.keys.push_back(*key);
+    return out;
+}
+
+void TerminalDevice::release() {
+    if (released_) return;
+    terminal_.release();
+    released_ = true;
+}
+
+}  // namespace quorl

@@ -1,0 +1,38 @@
+// The text console's device on a terminal: the cell buffer goes out through
+// the presenter as escape sequences, keys come in as bytes through the key
+// decoder, and a tone is the terminal's bell. Works on any Terminal, the
+// real one or one in memory.
+#pragma once
+
+#include <string>
+
+#include "console_device.h"
+#include "key_decoder.h"
+#include "presenter.h"
+#include "terminal.h"
+#include "terminal_profile.h"
+
+namespace quorl {
+
+class TerminalDevice final : public ConsoleDevice {
+public:
+    TerminalDevice(Terminal& terminal, const TerminalProfile& profile);
+
+    [[nodiscard]] bool monochromeAdapter() const override { return profile_.monochromeAdapter; }
+    void show(const ScreenBuffer& screen) override;
+    void startTone(int hertz, std::chrono::milliseconds length) override;
+    DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override;
+    [[nodiscard]] Clock::time_point now() const override { return terminal_.now(); }
+    void release() override;
+
+private:
+    Terminal& terminal_;
+    TerminalProfile profile_;
+    Presenter presenter_;
+    KeyDecoder decoder_;
+    std::string bells_;  // bell bytes due with the next frame
+    Clock::time_point lastInput_{};
+    bool released_ = false;
+};
+
+}  // namespace quorl
