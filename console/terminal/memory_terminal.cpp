@@ -10,6 +10,12 @@ void MemoryTerminal::addResize(TerminalSize size, std::chrono::milliseconds afte
     events_.push_back(Event{after, {}, true, size});
 }
 
+void MemoryTerminal::addHangUp(std::chrono::milliseconds after) {
+    Event event{after, {}, false, {}};
+    event.hangUp = true;
+    events_.push_back(std::move(event));
+}
+
 void MemoryTerminal::write(std::string_view bytes) {
     output_.append(bytes);
     ++writes_;
@@ -17,6 +23,10 @@ void MemoryTerminal::write(std::string_view bytes) {
 
 TerminalInput MemoryTerminal::read(std::optional<std::chrono::milliseconds> timeout) {
     TerminalInput input;
+    if (hungUp_) {
+        input.closed = true;
+        return input;
+    }
     if (events_.empty()) {
         if (timeout) {
             now_ += *timeout;
@@ -32,6 +42,7 @@ TerminalInput MemoryTerminal::read(std::optional<std::chrono::milliseconds> time
         return input;
     }
     now_ += next.delay;
+    if (next.hangUp) hungUp_ = input.closed = true;
     if (next.resize) {
         size_ = next.size;
         input.repaint = true;

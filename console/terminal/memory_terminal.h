@@ -22,6 +22,9 @@ public:
     void addInput(std::string bytes, std::chrono::milliseconds after = std::chrono::milliseconds(0));
     // A resize that arrives `after` the previous scripted event.
     void addResize(TerminalSize size, std::chrono::milliseconds after = std::chrono::milliseconds(0));
+    // The terminal hangs up `after` the previous scripted event: every read
+    // from then on reports the input closed, whatever its timeout.
+    void addHangUp(std::chrono::milliseconds after = std::chrono::milliseconds(0));
     // Reads with an unbounded wait return "closed" once the script is done;
     // until then nothing is closed.
     [[nodiscard]] bool scriptDone() const { return events_.empty(); }
@@ -44,6 +47,7 @@ private:
         std::string bytes;
         bool resize = false;
         TerminalSize size;
+        bool hangUp = false;
     };
 
     std::deque<Event> events_;
@@ -52,6 +56,7 @@ private:
     std::string output_;
     std::size_t writes_ = 0;
     bool released_ = false;
+    bool hungUp_ = false;
 };
 
 }  // namespace quorl
