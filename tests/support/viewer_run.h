@@ -24,9 +24,21 @@ inline TerminalProfile testProfile(Display display) {
     return profile;
 }
 
-struct ViewerRun {
+// The real viewer wired to an in-memory terminal, not yet started.
+struct ViewerSession {
+    explicit ViewerSession(Display display = Display::Colour)
+        : profile(testProfile(display)), device(terminal, profile), console(device), viewer(console) {}
+
+    TerminalProfile profile;
+    MemoryTerminal terminal;
+    TerminalDevice device;
+    TextConsole console;
+    Viewer viewer;
+};
+
+struct ViewerRun : ViewerSession {
     explicit ViewerRun(std::initializer_list<std::string> bursts, Display display = Display::Colour)
-        : profile(testProfile(display)), device(terminal, profile), console(device), viewer(console) {
+        : ViewerSession(display) {
         for (const std::string& burst : bursts) {
             if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
         }
@@ -60,11 +72,6 @@ struct ViewerRun {
         return out;
     }
 
-    TerminalProfile profile;
-    MemoryTerminal terminal;
-    TerminalDevice device;
-    TextConsole console;
-    Viewer viewer;
     Viewer::Ending ending{};
 };
 

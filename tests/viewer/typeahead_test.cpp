@@ -15,9 +15,7 @@ using std::chrono::milliseconds;
 
 // The viewer on an in-memory terminal whose input is scripted on its fake
 // clock; run() plays the script to its end.
-struct ScriptedRun {
-    ScriptedRun() : profile(testProfile(Display::Colour)), device(terminal, profile), console(device), viewer(console) {}
-
+struct ScriptedRun : ViewerSession {
     Viewer::Ending run() {
         ending = viewer.run();
         return ending;
@@ -29,11 +27,6 @@ struct ScriptedRun {
         return std::chrono::duration_cast<milliseconds>(terminal.now() - MemoryTerminal::kStart);
     }
 
-    TerminalProfile profile;
-    MemoryTerminal terminal;
-    TerminalDevice device;
-    TextConsole console;
-    Viewer viewer;
     Viewer::Ending ending{};
 };
 
