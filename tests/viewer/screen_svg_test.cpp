@@ -15,11 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "cp437.h"
-#include "memory_terminal.h"
+#include "screen_after.h"
 #include "screen_svg.h"
-#include "terminal_device.h"
-#include "text_console.h"
-#include "viewer.h"
 
 namespace quorl {
 namespace {
@@ -193,18 +190,6 @@ int cellCount(const std::string& text) {
     int cells = 0;
     for (const char byte : text) cells += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
     return cells;
-}
-
-ScreenBuffer screenAfter(const std::string& keys) {
-    MemoryTerminal terminal;
-    if (!keys.empty()) terminal.addInput(keys);
-    TerminalProfile profile;
-    profile.colorMode = ColorMode::TrueColor;
-    TerminalDevice device(terminal, profile);
-    TextConsole console(device);
-    Viewer viewer(console);
-    viewer.run();
-    return console.screen();
 }
 
 // The keys tools/CMakeLists.txt types for docs/screen-keys.svg.
