@@ -42,7 +42,4 @@ inline constexpr int kUsageStatus = 2;
 // `arguments` without the program's name.
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
 
-// What --help prints.
-std::string usageText();
-
 }  // namespace quorl

@@ -15,6 +15,7 @@
 #include "posix_terminal.h"
 #include "screen_svg.h"
 #include "switch_sheet.h"
+#include "usage.h"
 #include "terminal_device.h"
 #include "terminal_profile.h"
 #include "text_console.h"
@@ -34,6 +35,12 @@ std::terminate_handler gDefaultTerminate = nullptr;
     std::abort();
 }
 
+// The glyphs of the screen in a UTF-8 locale, their ASCII stand-ins in any
+// other: judged as for the screen.
+quorl::SheetGlyphs localeGlyphs() {
+    return quorl::Environment::current().utf8Locale ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
+}
+
 // --print: the sheet or the picture to standard output; the terminal is
 // not touched.
 int print(const quorl::CommandLine& command) {
@@ -41,8 +48,7 @@ int print(const quorl::CommandLine& command) {
     if (command.action == quorl::CommandLine::Action::PrintSvg) {
         text = quorl::screenToSvg(quorl::screenForAddress(command.addresses.front()));
     } else {
-        const bool utf8 = quorl::Environment::current().utf8Locale;
-        text = quorl::switchSheet(command.addresses, utf8 ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii);
+        text = quorl::switchSheet(command.addresses, localeGlyphs());
     }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "quorl-switches: cannot write to standard output: %s\n", std::strerror(errno));
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
     const quorl::CommandLine command = quorl::parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     switch (command.action) {
         case Action::Help:
-            std::fputs(quorl::usageText().c_str(), stdout);
+            std::fputs(quorl::usageText(localeGlyphs()).c_str(), stdout);
             return 0;
         case Action::Version:
             std::printf("quorl-switches %s\n", quorl::kVersion);

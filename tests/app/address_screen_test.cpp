@@ -13,7 +13,7 @@ namespace quorl::test {
 namespace {
 
 TEST(AddressScreen, Address37InHexadecimalIsThePictureOfTheKeysThatReachIt) {
-    std::ifstream in(std::string(QUORL_DOCS_DIR) + "/screen-keys.svg", std::ios::binary);
+    std::ifstream in(std::string(QUORL_SOURCE_DIR) + "/docs/screen-keys.svg", std::ios::binary);
     std::ostringstream committed;
     committed << in.rdbuf();
     ASSERT_FALSE(committed.str().empty()) << "docs/screen-keys.svg is missing";

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "screen_svg.h"
 #include "switch_sheet.h"
+#include "usage.h"
 
 namespace quorl::test {
 namespace {
@@ -116,7 +117,7 @@ std::string expectedOutput(const ArgumentCase& c) {
     switch (c.action) {
         case Action::Print: return switchSheet(c.addresses, SheetGlyphs::Unicode);
         case Action::PrintSvg: return screenToSvg(screenForAddress(c.addresses.front()));
-        case Action::Help: return usageText();
+        case Action::Help: return usageText(SheetGlyphs::Unicode);
         case Action::Version: return "quorl-switches " + std::string(QUORL_VERSION) + "\n";
         default: return "";
     }
