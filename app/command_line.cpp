@@ -9,7 +9,12 @@ namespace {
 constexpr std::string_view kAddressForms = "an address is 0 to 255, in decimal (200) or hexadecimal (0xC8, C8h)";
 constexpr std::string_view kRangeForm = "a range is FIRST-LAST, as 1-16";
 
-std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+std::string quoted(std::string_view word) {
+    std::string out(1, '"');
+    out += word;
+    out += '"';
+    return out;
+}
 
 CommandLine failure(const std::string& problem, std::string_view accepted) {
     CommandLine command;
@@ -150,7 +155,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
         const std::size_t total = command.addresses.size() + address.addresses.size();
         if (total > kMaxPrintedAddresses) {
             return failure(quoted(word) + " makes " + std::to_string(total) + " addresses",
-                           "--print takes at most 256");
+                           "--print takes at most " + std::to_string(kMaxPrintedAddresses));
         }
         command.addresses.insert(command.addresses.end(), address.addresses.begin(), address.addresses.end());
     }
