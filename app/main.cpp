@@ -1,11 +1,21 @@
-// quorl-switches: joins the real terminal to the switch viewer.
+// quorl-switches: joins the command line, the real terminal and the switch
+// viewer, or the viewer and standard output for --print.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "address_screen.h"
+#include "command_line.h"
 #include "posix_terminal.h"
+#include "screen_svg.h"
+#include "switch_sheet.h"
+#include "usage.h"
 #include "terminal_device.h"
 #include "terminal_profile.h"
 #include "text_console.h"
@@ -25,25 +35,29 @@ std::terminate_handler gDefaultTerminate = nullptr;
     std::abort();
 }
 
-}  // namespace
+// The glyphs of the screen in a UTF-8 locale, their ASCII stand-ins in any
+// other: judged as for the screen.
+quorl::SheetGlyphs localeGlyphs() {
+    return quorl::Environment::current().utf8Locale ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
+}
 
-int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("quorl-switches %s\n", quorl::kVersion);
-            return 0;
-        }
-        if (std::strcmp(argv[1], "--help") == 0) {
-            std::printf("Usage: quorl-switches\n"
-                        "Shows the node-address switch settings of a Quorl network adapter.\n"
-                        "Keys: arrows step by 1, PgUp/PgDn jump, Ins/Del change the jump, Home resets,\n"
-                        "F1 or + toggles decimal/hexadecimal, Esc exits.\n");
-            return 0;
-        }
-        std::fprintf(stderr, "quorl-switches: takes no arguments (try --help)\n");
-        return 2;
+// --print: the sheet or the picture to standard output; the terminal is
+// not touched.
+int print(const quorl::CommandLine& command) {
+    std::string text;
+    if (command.action == quorl::CommandLine::Action::PrintSvg) {
+        text = quorl::screenToSvg(quorl::screenForAddress(command.addresses.front()));
+    } else {
+        text = quorl::switchSheet(command.addresses, localeGlyphs());
     }
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "quorl-switches: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
 
+int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     const quorl::Environment environment = quorl::Environment::current();
     if (quorl::isUnusableTerminal(environment)) {
         const char* why = !environment.term          ? "TERM is not set"
@@ -64,7 +78,32 @@ int main(int argc, char** argv) {
     quorl::TerminalDevice device(*terminal, profile);
     quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
-    const quorl::Viewer::Ending ending = viewer.run();
+    const quorl::Viewer::Ending ending = viewer.run(start);
     terminal->release();
     return ending == quorl::Viewer::Ending::Exited ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using Action = quorl::CommandLine::Action;
+    const quorl::CommandLine command = quorl::parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+    switch (command.action) {
+        case Action::Help:
+            std::fputs(quorl::usageText(localeGlyphs()).c_str(), stdout);
+            return 0;
+        case Action::Version:
+            std::printf("quorl-switches %s\n", quorl::kVersion);
+            return 0;
+        case Action::Error:
+            std::fprintf(stderr, "%s\n", command.error.c_str());
+            return quorl::kUsageStatus;
+        case Action::Print:
+        case Action::PrintSvg:
+            return print(command);
+        case Action::Run:
+            break;
+    }
+    if (command.addresses.empty()) return runViewer(std::nullopt);
+    return runViewer(quorl::Viewer::StartAt{command.addresses.front().value, command.addresses.front().hexadecimal});
 }

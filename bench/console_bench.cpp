@@ -12,6 +12,7 @@
 
 #include "memory_terminal.h"
 #include "presenter.h"
+#include "screen_after.h"
 #include "screen_buffer.h"
 #include "terminal_profile.h"
 #include "terminal_device.h"
@@ -129,21 +130,10 @@ void keysThroughViewer(benchmark::State& state, const KeyMix& mix, milliseconds 
     state.counters["clock_ms_per_key"] = clockMs / keys;
 }
 
-// The screen after start-up and then `keys`, as the viewer draws it.
-ScreenBuffer screenAfter(const TerminalProfile& profile, const std::string& keys) {
-    MemoryTerminal terminal;
-    if (!keys.empty()) terminal.addInput(keys);
-    TerminalDevice device(terminal, profile);
-    TextConsole console(device);
-    Viewer viewer(console);
-    viewer.run();
-    return console.screen();
-}
-
 // Painting every cell, as after a resize or a resume.
 void fullFrame(benchmark::State& state, ColorMode mode, TerminalSize size) {
     const TerminalProfile profile = xtermProfile(mode);
-    const ScreenBuffer screen = screenAfter(profile, "");
+    const ScreenBuffer screen = screenAfter("", profile);
     Presenter presenter(profile);
     double bytes = 0;
     for (auto _ : state) {
@@ -159,8 +149,8 @@ void fullFrame(benchmark::State& state, ColorMode mode, TerminalSize size) {
 // one diff, alternating between the two screens.
 void oneKeyDiff(benchmark::State& state, const std::string& key) {
     const TerminalProfile profile = xtermProfile(ColorMode::Indexed256);
-    const ScreenBuffer before = screenAfter(profile, "");
-    const ScreenBuffer after = screenAfter(profile, key);
+    const ScreenBuffer before = screenAfter("", profile);
+    const ScreenBuffer after = screenAfter(key, profile);
     Presenter presenter(profile);
     presenter.render(before, kScreenSize);
     // Exactly what the program sends for the key right after start-up.

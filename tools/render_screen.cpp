@@ -14,12 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "memory_terminal.h"
+#include "screen_after.h"
 #include "screen_svg.h"
-#include "terminal_profile.h"
-#include "terminal_device.h"
-#include "text_console.h"
-#include "viewer.h"
 
 namespace {
 
@@ -52,19 +48,6 @@ std::optional<std::string> decodeKeys(std::string_view text) {
     return bytes;
 }
 
-quorl::ScreenBuffer screenAfter(const std::string& keys) {
-    quorl::MemoryTerminal terminal;
-    if (!keys.empty()) terminal.addInput(keys);
-    quorl::TerminalProfile profile;
-    profile.colorMode = quorl::ColorMode::TrueColor;
-    quorl::TerminalDevice device(terminal, profile);
-    quorl::TextConsole console(device);
-    quorl::Viewer viewer(console);
-    // Returns when Esc is typed or, more usually, when the keys run out.
-    viewer.run();
-    return console.screen();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +61,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::string svg = quorl::screenToSvg(screenAfter(*keys));
+    const std::string svg = quorl::screenToSvg(quorl::screenAfter(*keys));
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     if (out) out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
     out.close();

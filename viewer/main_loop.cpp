@@ -33,8 +33,9 @@ constexpr int kBeepTicks = 2;
 
 }  // namespace
 
-Viewer::Ending Viewer::run() {
+Viewer::Ending Viewer::run(std::optional<StartAt> start) {
     startUp();
+    if (start) startAtAddress(*start);
     mainLoop();
     return running_ ? Ending::HungUp : Ending::Exited;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "text_console.h"
@@ -19,10 +20,17 @@ public:
         HungUp,  // the terminal went away; nothing more could be shown
     };
 
+    // An address to show from the start, instead of 0.
+    struct StartAt {
+        int address = 0;  // 0..255
+        bool hexadecimal = false;  // given in hexadecimal: the readout starts so
+    };
+
     explicit Viewer(TextConsole& console) : console_(console) {}
 
-    // Start-up, then the key loop until Esc or a hang-up.
-    Ending run();
+    // Start-up, then the key loop until Esc or a hang-up; with `start`, the
+    // key loop begins at that address.
+    Ending run(std::optional<StartAt> start = std::nullopt);
 
     // Start-up and key loop (main_loop.cpp)
     void startUp();
@@ -38,6 +46,9 @@ public:
     void jumpUp();
     void jumpDown();
     void resetAddress();
+
+    // Start at an address (start_address.cpp)
+    void startAtAddress(const StartAt& start);
 
     // Static screen and key legend (static_screen.cpp)
     void drawStaticScreen();

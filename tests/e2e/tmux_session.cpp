@@ -40,9 +40,9 @@ int sessionNumber = 0;
 
 }  // namespace
 
-std::string programCommand(const std::string& environment) {
-    return "env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= NO_COLOR= " + environment + " " + QUORL_BINARY +
-           "; echo \"exit status $?\"; sleep 600";
+std::string programCommand(const std::string& environment, const std::string& arguments) {
+    return "env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= NO_COLOR= " + environment + " " + QUORL_BINARY + " " +
+           arguments + "; echo \"exit status $?\"; sleep 600";
 }
 
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows)

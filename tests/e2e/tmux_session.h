@@ -42,8 +42,8 @@ private:
     bool ok_ = false;
 };
 
-// The program under test, started with a colour terminal and UTF-8 glyphs,
-// its exit status printed when it ends.
-std::string programCommand(const std::string& environment = "");
+// The program under test, started with a colour terminal and UTF-8 glyphs
+// and the arguments given, its exit status printed when it ends.
+std::string programCommand(const std::string& environment = "", const std::string& arguments = "");
 
 }  // namespace quorl::test

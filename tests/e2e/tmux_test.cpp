@@ -1,6 +1,7 @@
 // The built program in tmux at 80x25: the start-up screen cell by cell,
-// every key of the table in the encodings of several terminal families,
-// a larger and a smaller terminal, and the shell given back on Esc.
+// keys in the encodings of several terminal families and by name, a start
+// at an address given, a larger and a smaller terminal, and the shell given
+// back on Esc.
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
@@ -57,6 +58,9 @@ TEST(Tmux, StartupScreenMatchesTheGoldenScreenInGlyphsAndColours) {
     expectGoldenColours(session.capture(), 1, 1);
 }
 
+// Keys as raw bytes, in three families of encodings, through tmux and the
+// pseudo-terminal to the program, one after another in one session; the
+// decoder's own table has every other form.
 struct EncodedKey {
     const char* label;
     const char* hex;
@@ -64,43 +68,25 @@ struct EncodedKey {
 };
 
 const EncodedKey kEncodedKeys[] = {
-    {"Up, xterm normal mode", "1b 5b 41", " Node Address (Decimal) =   1  "},
-    {"Up, application mode", "1b 4f 41", " Node Address (Decimal) =   1  "},
-    {"Shift+Up, xterm modifier", "1b 5b 31 3b 32 41", " Node Address (Decimal) =   1  "},
-    {"Right", "1b 5b 43", " Node Address (Decimal) =   1  "},
-    {"Down", "1b 5b 42", " Node Address (Decimal) = 255  "},
-    {"Left, application mode", "1b 4f 44", " Node Address (Decimal) = 255  "},
-    {"PgUp", "1b 5b 35 7e", " Node Address (Decimal) =  32  "},
-    {"PgDn", "1b 5b 36 7e", " Node Address (Decimal) = 224  "},
-    {"Home, xterm", "1b 5b 41 1b 5b 48", " Node Address (Decimal) =   0  "},
-    {"Home, VT220", "1b 5b 41 1b 5b 31 7e", " Node Address (Decimal) =   0  "},
-    {"Home, rxvt", "1b 5b 41 1b 5b 37 7e", " Node Address (Decimal) =   0  "},
-    {"Ins then PgUp", "1b 5b 32 7e 1b 5b 35 7e", " Node Address (Decimal) =  64  "},
-    {"Del then PgUp", "1b 5b 33 7e 1b 5b 35 7e", " Node Address (Decimal) =  16  "},
-    {"F1, xterm", "1b 5b 42 1b 4f 50", " Node Address (  Hex  ) = FF   "},
-    {"F1, VT220", "1b 5b 42 1b 5b 31 31 7e", " Node Address (  Hex  ) = FF   "},
-    {"F1, Linux console", "1b 5b 42 1b 5b 5b 41", " Node Address (  Hex  ) = FF   "},
-    {"plus", "1b 5b 42 2b", " Node Address (  Hex  ) = FF   "},
-    {"Ctrl+C beeps and changes nothing", "03 1b 5b 41", " Node Address (Decimal) =   1  "},
-    {"Alt+Up is not Esc then Up", "1b 1b 5b 41 1b 5b 41", " Node Address (Decimal) =   1  "},
-    {"an unknown sequence is one key", "1b 5b 32 34 7e 1b 5b 41", " Node Address (Decimal) =   1  "},
+    {"Up, SS3 form of application mode", "1b 4f 41", " Node Address (Decimal) =   1  "},
+    {"PgUp, VT220 tilde form", "1b 5b 35 7e", " Node Address (Decimal) =  33  "},
+    {"F1, Linux console form", "1b 5b 5b 41", " Node Address (  Hex  ) = 21   "},
 };
 
 TEST(Tmux, KeysInTheEncodingsOfSeveralTerminals) {
+    TmuxSession session(programCommand(), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); }));
     for (const EncodedKey& key : kEncodedKeys) {
         SCOPED_TRACE(key.label);
-        TmuxSession session(programCommand(), 80, 25);
-        ASSERT_TRUE(session.ok());
-        ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); }));
         session.sendBytes(key.hex);
         const std::string expected = key.row20;
-        EXPECT_TRUE(session.waitFor([&](const ScreenModel& s) { return row20(s) == expected; }))
+        ASSERT_TRUE(session.waitFor([&](const ScreenModel& s) { return row20(s) == expected; }))
             << "row 20: |" << row20(session.capture()) << "|";
-        // The program is still running: Esc ends it with status 0.
-        session.sendKeys("Escape");
-        EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(1).find("exit status 0") == 0; }))
-            << session.text();
     }
+    session.sendKeys("Escape");
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(1).find("exit status 0") == 0; }))
+        << session.text();
 }
 
 TEST(Tmux, TableKeysByName) {
@@ -120,6 +106,33 @@ TEST(Tmux, TableKeysByName) {
     EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return rows(s, 24, 2, 18, 16)[0] == " PgUp  JUMP +08 "; }));
     session.sendKeys("Home");
     EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (  Hex  ) = 0    "; }));
+}
+
+std::string replaced(std::string row, const std::string& from, const std::string& to) {
+    const std::size_t at = row.find(from);
+    return at == std::string::npos ? row : row.replace(at, from.size(), to);
+}
+
+TEST(Tmux, StartsAtTheAddressGiven) {
+    TmuxSession session(programCommand("", "C8h"), 80, 25);
+    ASSERT_TRUE(session.ok());
+    // 200: switches 4, 7 and 8 down; given in hexadecimal, so shown so, and
+    // the legend offers the way back to decimal.
+    std::vector<std::string> expected = goldenLines("startup.screen");
+    ASSERT_EQ(expected.size(), 25U);
+    expected[10] = replaced(expected[10], "║▀║  ║▀║  ║▀║  ║▀║  ║▀║  ║▀║  ║▀║  ║▀║", "║▀║  ║▀║  ║▀║  ║ ║  ║▀║  ║▀║  ║ ║  ║ ║");
+    expected[11] = replaced(expected[11], "║ ║  ║ ║  ║ ║  ║ ║  ║ ║  ║ ║  ║ ║  ║ ║", "║ ║  ║ ║  ║ ║  ║▄║  ║ ║  ║ ║  ║▄║  ║▄║");
+    expected[19] = replaced(expected[19], " Node Address (Decimal) =  0 ",  " Node Address (  Hex  ) = C8 ");
+    expected[24] = replaced(expected[24], "  Hex  ", "Decimal");
+    EXPECT_TRUE(session.waitFor([&](const ScreenModel& s) { return rows(s, 1, 25, 1, 80) == expected; }))
+        << sameRows(expected, rows(session.capture(), 1, 25, 1, 80)).message();
+
+    session.sendKeys("Up");
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (  Hex  ) = C9   "; }))
+        << session.text();
+    session.sendKeys("Escape");
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(1).find("exit status 0") == 0; }))
+        << session.text();
 }
 
 TEST(Tmux, EscGivesTheShellBack) {

@@ -1,10 +1,11 @@
-// One run of the real viewer on an in-memory terminal: start-up, the keys
-// given (each string arrives as one burst, a moment after the previous one,
+// One run of the real viewer on an in-memory terminal: start-up (at the
+// address given, if any), the keys given (each string arrives as one burst, a moment after the previous one,
 // so each burst costs one frame), and the key loop to the end of the input,
 // with the console's log kept.
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,14 @@ struct ViewerSession {
 };
 
 struct ViewerRun : ViewerSession {
-    explicit ViewerRun(std::initializer_list<std::string> bursts, Display display = Display::Colour)
+    explicit ViewerRun(std::initializer_list<std::string> bursts, Display display = Display::Colour,
+                       std::optional<Viewer::StartAt> start = std::nullopt)
         : ViewerSession(display) {
         for (const std::string& burst : bursts) {
             if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
         }
         console.keepLog(true);
-        ending = viewer.run();
+        ending = viewer.run(start);
     }
 
     // Cells of the events from `first` on that wrote something, as

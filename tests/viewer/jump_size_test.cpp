@@ -10,6 +10,7 @@ namespace {
 
 const char* const kIns = "\x1b[2~";
 const char* const kDel = "\x1b[3~";
+const char* const kPgUp = "\x1b[5~";
 
 std::string repeat(const char* key, int times) {
     std::string keys;
@@ -39,11 +40,11 @@ const JumpCase kJumps[] = {
 TEST(JumpSize, RingOfFourSizes) {
     for (const JumpCase& c : kJumps) {
         SCOPED_TRACE(c.label);
-        ViewerRun run({c.keys});
-        EXPECT_EQ(run.viewer.jumpSize, c.jumpSize);
-        EXPECT_EQ(run.viewer.jumpLabels[static_cast<std::size_t>(run.viewer.jumpIndex)], c.digits);
+        // PgUp from 0 then shows the size in force as the address.
+        ViewerRun run({c.keys, kPgUp});
         EXPECT_EQ(run.text(24, 18, 16), std::string(" PgUp  JUMP +") + c.digits + " ");
         EXPECT_EQ(run.text(25, 18, 16), std::string(" PgDn  JUMP -") + c.digits + " ");
+        EXPECT_EQ(run.text(20, 50, 3), TextConsole::formatFixed3(c.jumpSize));
         for (int row : {24, 25}) {
             for (int column : {31, 32}) {
                 EXPECT_EQ(run.console.screen().at(row, column).foreground, 14);
@@ -61,7 +62,7 @@ TEST(JumpSize, ChangingTheSizeLeavesAddressAndSwitchesAlone) {
 }
 
 TEST(JumpSize, PgUpAndPgDnUseTheNewSize) {
-    ViewerRun up({std::string(kDel) + kDel + "\x1b[5~"});
+    ViewerRun up({std::string(kDel) + kDel + kPgUp});
     EXPECT_EQ(up.viewer.nodeAddress, 8);
     ViewerRun down({std::string(kIns) + "\x1b[6~\x1b[6~"});
     EXPECT_EQ(down.viewer.nodeAddress, 128);

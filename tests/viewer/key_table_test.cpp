@@ -1,6 +1,9 @@
 // Which key does what: every key of the table, the ordinary keys whose
 // codes equal a scan code, extended keys that look like "+" or Esc, and
 // the end of the program.
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
@@ -63,26 +66,30 @@ TEST(KeyTable, EachKeyRunsItsActionOrNone) {
     }
 }
 
+// A tone as beep() is asked for it: hertz and clock ticks.
+using Tone = std::pair<int, int>;
+const Tone kBeep{125, 2};
+
 struct TerminalKeyCase {
     const char* label;
     const char* bytes;
-    int beeps;
+    std::vector<Tone> tones;  // in the order sounded
     int address;
 };
 
 // The same keys through the terminal and the key loop.
 const TerminalKeyCase kTerminalKeys[] = {
-    {"Up, CSI form", "\x1b[A", 0, 1},
-    {"Up, SS3 form", "\x1bOA", 0, 1},
-    {"Down then Home", "\x1b[B\x1b[H", 0, 0},
-    {"PgUp twice", "\x1b[5~\x1b[5~", 0, 64},
-    {"Ins then PgDn", "\x1b[2~\x1b[6~", 0, 192},
-    {"letters beep", "HIP", 3, 0},
-    {"Ctrl+C beeps and the program goes on", "\x03\x1b[A", 1, 1},
-    {"an unknown sequence beeps once", "\x1b[99~", 1, 0},
-    {"Alt+x beeps once and is no Esc", "\x1bx\x1b[A", 1, 1},
-    {"a UTF-8 character beeps once", "\xC3\xA9", 1, 0},
-    {"a character outside code page 437 beeps once", "\xE2\x98\x83", 1, 0},
+    {"Up, CSI form", "\x1b[A", {}, 1},
+    {"Up, SS3 form", "\x1bOA", {}, 1},
+    {"Down then Home", "\x1b[B\x1b[H", {}, 0},
+    {"PgUp twice", "\x1b[5~\x1b[5~", {}, 64},
+    {"Ins then PgDn", "\x1b[2~\x1b[6~", {}, 192},
+    {"letters beep", "HIP", {kBeep, kBeep, kBeep}, 0},
+    {"Ctrl+C beeps and the program goes on", "\x03\x1b[A", {kBeep}, 1},
+    {"an unknown sequence beeps once", "\x1b[99~", {kBeep}, 0},
+    {"Alt+x beeps once and is no Esc", "\x1bx\x1b[A", {kBeep}, 1},
+    {"a UTF-8 character beeps once", "\xC3\xA9", {kBeep}, 0},
+    {"a character outside code page 437 beeps once", "\xE2\x98\x83", {kBeep}, 0},
 };
 
 TEST(KeyTable, TerminalKeysGoThroughTheLoop) {
@@ -90,18 +97,12 @@ TEST(KeyTable, TerminalKeysGoThroughTheLoop) {
         SCOPED_TRACE(c.label);
         ViewerRun run({c.bytes});
         EXPECT_EQ(run.ending, Viewer::Ending::HungUp);
-        EXPECT_EQ(run.count(ConsoleEvent::Kind::Beep), static_cast<std::size_t>(c.beeps));
+        std::vector<Tone> tones;
+        for (const auto& event : run.console.log()) {
+            if (event.kind == ConsoleEvent::Kind::Beep) tones.emplace_back(event.hertz, event.ticks);
+        }
+        EXPECT_EQ(tones, c.tones);
         EXPECT_EQ(run.viewer.nodeAddress, c.address);
-    }
-}
-
-TEST(KeyTable, UnhandledKeyBeepsAt125HertzForTwoTicks) {
-    ViewerRun run({"x"});
-    ASSERT_EQ(run.count(ConsoleEvent::Kind::Beep), 1U);
-    for (const auto& event : run.console.log()) {
-        if (event.kind != ConsoleEvent::Kind::Beep) continue;
-        EXPECT_EQ(event.hertz, 125);
-        EXPECT_EQ(event.ticks, 2);
     }
 }
 
@@ -118,8 +119,8 @@ TEST(KeyTable, F1AndPlusDoTheSame) {
 class ExitScreen : public ::testing::TestWithParam<Display> {};
 
 TEST_P(ExitScreen, EscClearsGreyOnBlackAndGivesTheTerminalBack) {
-    // Whatever the address, mode and jump size.
-    ViewerRun run({"\x1b[5~\x1b[2~+\x1b[A", "\x1b"}, GetParam());
+    // Whatever the address, mode and jump size, after a beep too.
+    ViewerRun run({"x\x1b[5~\x1b[2~+\x1b[A", "\x1b"}, GetParam());
     EXPECT_EQ(run.ending, Viewer::Ending::Exited);
     EXPECT_TRUE(run.terminal.released());
     const ScreenBuffer& screen = run.console.screen();
@@ -131,21 +132,17 @@ TEST_P(ExitScreen, EscClearsGreyOnBlackAndGivesTheTerminalBack) {
     }
     EXPECT_EQ(run.console.cursorRow(), 1);
     EXPECT_EQ(run.console.cursorColumn(), 1);
-}
-
-TEST_P(ExitScreen, OnlyTheExitSetsColoursOnMonochrome) {
-    ViewerRun run({"x\x1b[A+\x1b[2~", "\x1b"}, GetParam());
-    std::vector<ConsoleEvent> colours;
-    for (const auto& event : run.console.log()) {
-        if (event.kind == ConsoleEvent::Kind::SetColors) colours.push_back(event);
-    }
-    ASSERT_FALSE(colours.empty());
-    const ConsoleEvent& last = colours.back();
-    EXPECT_EQ(last.foreground, 7);
-    EXPECT_EQ(last.background, 0);
-    EXPECT_EQ(last.border, 0);
     if (GetParam() == Display::Monochrome) {
-        EXPECT_EQ(colours.size(), 1U);
+        // The console starts grey on black, so only the log shows that the
+        // exit sets the colours on every display, and that nothing else does.
+        std::vector<ConsoleEvent> colours;
+        for (const auto& event : run.console.log()) {
+            if (event.kind == ConsoleEvent::Kind::SetColors) colours.push_back(event);
+        }
+        ASSERT_EQ(colours.size(), 1U);
+        EXPECT_EQ(colours[0].foreground, 7);
+        EXPECT_EQ(colours[0].background, 0);
+        EXPECT_EQ(colours[0].border, 0);
     }
 }
 

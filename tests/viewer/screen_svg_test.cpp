@@ -15,11 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "cp437.h"
-#include "memory_terminal.h"
+#include "screen_after.h"
 #include "screen_svg.h"
-#include "terminal_device.h"
-#include "text_console.h"
-#include "viewer.h"
 
 namespace quorl {
 namespace {
@@ -195,18 +192,6 @@ int cellCount(const std::string& text) {
     return cells;
 }
 
-ScreenBuffer screenAfter(const std::string& keys) {
-    MemoryTerminal terminal;
-    if (!keys.empty()) terminal.addInput(keys);
-    TerminalProfile profile;
-    profile.colorMode = ColorMode::TrueColor;
-    TerminalDevice device(terminal, profile);
-    TextConsole console(device);
-    Viewer viewer(console);
-    viewer.run();
-    return console.screen();
-}
-
 // The keys tools/CMakeLists.txt types for docs/screen-keys.svg.
 const std::string kScreenshotKeys = "\x1b[A\x1b[A\x1b[A\x1b[A\x1b[A\x1b[5~\x1bOP";
 
@@ -250,7 +235,9 @@ TEST(ScreenSvg, StartUpScreenReadsBackCellByCell) {
     for (int column = 21; column <= 60; ++column) EXPECT_EQ(svg.at(9, column).background, "#AA0000");
 }
 
-TEST(ScreenSvg, EveryPaletteColourAndTheBorderComeOutExact) {
+// Cells the viewer never draws: every colour of the palette in front and
+// behind, a border that is not blue, markup characters, blanks.
+TEST(ScreenSvg, HandMadeCellsReadBackExactly) {
     ScreenBuffer buffer;
     buffer.border = 4;
     for (int colour = 0; colour < 16; ++colour) {
@@ -259,21 +246,6 @@ TEST(ScreenSvg, EveryPaletteColourAndTheBorderComeOutExact) {
         cell.foreground = static_cast<std::uint8_t>(colour);
         cell.background = static_cast<std::uint8_t>((colour + 1) % 8);
     }
-    SvgScreen svg = parseSvg(screenToSvg(buffer));
-    expectSameCells(buffer, svg);
-
-    const char* const written[16] = {"000000", "0000AA", "00AA00", "00AAAA", "AA0000", "AA00AA", "AA5500", "AAAAAA",
-                                     "555555", "5555FF", "55FF55", "55FFFF", "FF5555", "FF55FF", "FFFF55", "FFFFFF"};
-    for (int colour = 0; colour < 16; ++colour) {
-        SCOPED_TRACE("colour " + std::to_string(colour));
-        EXPECT_EQ(svg.at(1, colour + 1).foreground, std::string("#") + written[colour]);
-        EXPECT_EQ(svg.at(1, colour + 1).background, std::string("#") + written[(colour + 1) % 8]);
-    }
-    EXPECT_EQ(svg.border, "#AA0000");
-}
-
-TEST(ScreenSvg, MarkupCharactersAreEscapedAndBlanksCarryNoText) {
-    ScreenBuffer buffer;
     const std::string glyphs = "<&>\"'";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         buffer.at(3, 10 + static_cast<int>(i)).glyph = static_cast<std::uint8_t>(glyphs[i]);

@@ -1,0 +1,14 @@
+// The program's screen for a node address, drawn by the real viewer into
+// the console's cell buffer with no display below it: the start-up screen,
+// then the address as if stepped to. What --print draws from.
+#pragma once
+
+#include "command_line.h"
+#include "screen_buffer.h"
+
+namespace quorl {
+
+// As a colour display shows it.
+ScreenBuffer screenForAddress(const AddressArgument& address);
+
+}  // namespace quorl
