@@ -81,11 +81,14 @@ bool sameTerminal(int a, int b) {
 
 // A file description of the terminal on `fd` that is the program's alone, so
 // that it can be non-blocking without changing the one it shares with the
-// shell. -1 when the terminal cannot be opened by its name.
+// shell: /dev/tty when it is the controlling terminal, else opened by its
+// name. -1 when it cannot be opened.
 int openOwnDescription(int fd) {
+    constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (::tcgetsid(fd) != -1) return ::open("/dev/tty", kFlags);
     char path[PATH_MAX];
     if (::ttyname_r(fd, path, sizeof path) != 0) return -1;
-    const int own = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    const int own = ::open(path, kFlags);
     if (own >= 0 && !sameTerminal(own, fd)) {
         ::close(own);
         return -1;
