@@ -97,9 +97,12 @@ std::string sizeName(std::size_t bytes) {
     return std::to_string(bytes) + " B";
 }
 
-std::string keyName(std::string text) {
-    for (char& c : text) c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? static_cast<char>(std::tolower(c)) : '_';
-    return text;
+// A name as a JSON key: "PgUp" as "pgup", "64 KiB" as "64_kib", "+" as "plus".
+std::string keyName(const std::string& name) {
+    if (name == "+") return "plus";
+    std::string key = name;
+    for (char& c : key) c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? static_cast<char>(std::tolower(c)) : '_';
+    return key;
 }
 
 class Builder {
@@ -130,15 +133,16 @@ private:
     std::vector<Section> sections_;
 };
 
-// The 10,000 "+" paste is held to a time and a frame count; the typeahead
-// to none.
-void burstFigures(Builder& b, const Burst& burst, bool targets) {
+// The 10,000 "+" paste is held to a time and a frame count, the typeahead
+// to none; `name` begins the labels of the figures held to a target.
+void burstFigures(Builder& b, const Burst& burst, const char* name) {
+    const std::string prefix = name != nullptr ? std::string(name) + ": " : "";
     b.count("keys", "keys in one write", static_cast<long long>(burst.keys));
-    Figure& ms = b.number("ms", "ms to the last byte", burst.ms);
-    if (targets) ms.against("<= 20", burst.ms <= 20);
+    Figure& ms = b.number("ms", prefix + "ms to the last byte", burst.ms);
+    if (name != nullptr) ms.against("<= 20", burst.ms <= 20);
     b.count("bytes", "bytes", burst.answered ? static_cast<long long>(burst.bytes) : -1);
-    Figure& frames = b.count("frames", "frames (program's write calls)", burst.frames);
-    if (targets) frames.against("<= 3", burst.frames <= 3);
+    Figure& frames = b.count("frames", prefix + "frames (program's write calls)", burst.frames);
+    if (name != nullptr) frames.against("<= 3", burst.frames <= 3);
     b.count("reads", "bench reads", burst.answered ? static_cast<long long>(burst.reads) : -1);
     b.count("synchronized_frames", "synchronized frames", burst.answered ? static_cast<long long>(burst.synchronized) : -1);
     b.number("cpu_ms", "program CPU, ms", burst.cpuMs);
@@ -237,10 +241,10 @@ std::vector<Section> figuresOf(const Measurements& m) {
     }
 
     b.section("typeahead", "Typeahead: the script at once, then Up");
-    burstFigures(b, m.session.typeahead, false);
+    burstFigures(b, m.session.typeahead, nullptr);
 
     b.section("paste_plus", "Paste: 10,000 \"+\", then Up");
-    burstFigures(b, m.session.paste, true);
+    burstFigures(b, m.session.paste, "10,000 \"+\"");
     const auto& decimal = m.session.decimalAfterPaste;
     b.text("decimal_after", "readout decimal after the paste",
            decimal ? std::optional<std::string>(*decimal ? "yes" : "no") : std::nullopt)

@@ -83,6 +83,9 @@ std::unique_ptr<PtySession> spawn(const std::string& path, const std::string& te
     return std::make_unique<PtySession>(options);
 }
 
+// How far a counter moved; -1 when either reading failed.
+long long moved(long long before, long long after) { return before < 0 || after < 0 ? -1 : after - before; }
+
 bool ended(const pty::StateChange& change) { return WIFEXITED(change.status) || WIFSIGNALED(change.status); }
 
 struct FirstOutput {
@@ -119,6 +122,13 @@ FirstOutput waitFirstReply(PtySession& session, microseconds quiet) {
     return first;
 }
 
+// The program started, with its first frame read; nothing if that never came.
+std::unique_ptr<PtySession> startProgram(const MeasureOptions& options) {
+    auto session = spawn(options.binary, options.term);
+    if (!waitFirstFrame(*session).complete) return nullptr;
+    return session;
+}
+
 // Types the script a key at a time: the time is taken just before the key is
 // written, its answer is read until the quiet window passes, and the latency
 // runs to the arrival of the answer's last byte. Nothing is subtracted: the
@@ -138,7 +148,8 @@ bool typeScript(PtySession& session, const std::vector<ScriptKey>& script, micro
 
 KeyCost keyCost(const pty::ProcessCounters& before, const pty::ProcessCounters& after, std::size_t keys) {
     const auto perKey = [keys](long long from, long long to) {
-        return from < 0 || to < 0 || keys == 0 ? kUnknown : static_cast<double>(to - from) / static_cast<double>(keys);
+        const long long n = moved(from, to);
+        return n < 0 || keys == 0 ? kUnknown : static_cast<double>(n) / static_cast<double>(keys);
     };
     KeyCost cost;
     cost.cpuUs = perKey(before.cpuNanoseconds, after.cpuNanoseconds) / 1000.0;
@@ -205,8 +216,8 @@ long emptyProgramPeakRss(const MeasureOptions& options) {
 
 SingleKey singleKey(const MeasureOptions& options, const ScriptKey& key) {
     SingleKey single{key.name, {}, false};
-    auto session = spawn(options.binary, options.term);
-    if (!waitFirstFrame(*session).complete) return single;
+    auto session = startProgram(options);
+    if (!session) return single;
     session->send(key.bytes);
     const Answer answer = session->collect(std::chrono::seconds(1), milliseconds(20));
     single.answered = answer.reads > 0;
@@ -232,9 +243,9 @@ Burst burst(PtySession& session, const std::string& keys, std::size_t keyCount) 
     figures.bytes = answer.bytes.size();
     figures.reads = answer.reads;
     figures.synchronized = occurrences(answer.bytes, kSyncOpen);
-    if (before.writeCalls >= 0 && after.writeCalls >= 0) figures.frames = after.writeCalls - before.writeCalls;
-    if (before.cpuNanoseconds >= 0 && after.cpuNanoseconds >= 0) {
-        figures.cpuMs = static_cast<double>(after.cpuNanoseconds - before.cpuNanoseconds) / 1e6;
+    figures.frames = static_cast<long>(moved(before.writeCalls, after.writeCalls));
+    if (const long long ns = moved(before.cpuNanoseconds, after.cpuNanoseconds); ns >= 0) {
+        figures.cpuMs = static_cast<double>(ns) / 1e6;
     }
     return figures;
 }
@@ -251,16 +262,12 @@ Idle idle(PtySession& session, milliseconds duration) {
     }
     const pty::ProcessCounters after = session.counters();
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (before.cpuNanoseconds >= 0 && after.cpuNanoseconds >= 0) {
-        figures.cpuMs = static_cast<double>(after.cpuNanoseconds - before.cpuNanoseconds) / 1e6;
+    if (const long long ns = moved(before.cpuNanoseconds, after.cpuNanoseconds); ns >= 0) {
+        figures.cpuMs = static_cast<double>(ns) / 1e6;
     }
-    if (before.cpuTicks >= 0 && after.cpuTicks >= 0) figures.cpuTicks = after.cpuTicks - before.cpuTicks;
-    if (before.voluntarySwitches >= 0 && after.voluntarySwitches >= 0) {
-        figures.wakeUps = after.voluntarySwitches - before.voluntarySwitches;
-    }
-    if (before.involuntarySwitches >= 0 && after.involuntarySwitches >= 0) {
-        figures.preemptions = after.involuntarySwitches - before.involuntarySwitches;
-    }
+    figures.cpuTicks = static_cast<long>(moved(before.cpuTicks, after.cpuTicks));
+    figures.wakeUps = static_cast<long>(moved(before.voluntarySwitches, after.voluntarySwitches));
+    figures.preemptions = static_cast<long>(moved(before.involuntarySwitches, after.involuntarySwitches));
     return figures;
 }
 
@@ -268,8 +275,8 @@ Idle idle(PtySession& session, milliseconds duration) {
 // the program.
 LongSession longSession(const MeasureOptions& options) {
     LongSession figures;
-    auto session = spawn(options.binary, options.term);
-    if (!waitFirstFrame(*session).complete) return figures;
+    auto session = startProgram(options);
+    if (!session) return figures;
 
     // The script ends where it began, which would leave nothing to draw: one
     // more Up makes the end of its work visible.
@@ -316,8 +323,8 @@ FloorSession floorSession(const MeasureOptions& options) {
 UnhandledPaste unhandledPaste(const MeasureOptions& options, std::size_t bytes) {
     UnhandledPaste figures;
     figures.bytes = bytes;
-    auto session = spawn(options.binary, options.term);
-    if (!waitFirstFrame(*session).complete) return figures;
+    auto session = startProgram(options);
+    if (!session) return figures;
     const pty::ProcessCounters before = session->counters();
 
     session->send(std::string(bytes, kUnhandled.bytes[0]));
@@ -333,17 +340,15 @@ UnhandledPaste unhandledPaste(const MeasureOptions& options, std::size_t bytes) 
             figures.escMs = millisecondsOf(change->at - escSent);
         }
     }
-    if (before.peakRssKib >= 0 && before.rssKib >= 0) {
-        figures.peakGrowthKib = last.peakRssKib - before.peakRssKib;
-        figures.rssGrowthKib = last.rssKib - before.rssKib;
-    }
+    figures.peakGrowthKib = static_cast<long>(moved(before.peakRssKib, last.peakRssKib));
+    figures.rssGrowthKib = static_cast<long>(moved(before.rssKib, last.rssKib));
     return figures;
 }
 
 BlockedOutputEnd blockedOutputEnd(const MeasureOptions& options) {
     BlockedOutputEnd figures;
-    auto session = spawn(options.binary, options.term);
-    if (!waitFirstFrame(*session).complete) return figures;
+    auto session = startProgram(options);
+    if (!session) return figures;
     session->holdOutput(true);
     const long writesBefore = session->counters().writeCalls;
     session->send(kUp.bytes);
