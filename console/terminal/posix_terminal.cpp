@@ -48,7 +48,11 @@ void sendWithin(int fd, const char* data, std::size_t length, int waitMs) noexce
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitMs > 0) {
             pollfd writable{fd, POLLOUT, 0};
-            if (::poll(&writable, 1, waitMs) > 0) continue;  // writable, or an error the write will report
+            int ready = 0;
+            do {
+                ready = ::poll(&writable, 1, waitMs);
+            } while (ready < 0 && errno == EINTR);
+            if (ready > 0) continue;  // writable, or an error the write will report
         }
         return;
     }
@@ -105,8 +109,9 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profil
     int outFd = STDOUT_FILENO;
     bool owns = false;
     if (::isatty(inFd) != 0 && ::isatty(outFd) != 0 && sameTerminal(inFd, outFd)) {
-        // Opened again by name when possible; otherwise frames are written to
-        // the shared description, and wait as long as the terminal does.
+        // A description of the program's own where one can be opened;
+        // otherwise frames go to the shared one, and wait as long as the
+        // terminal does.
         if (const int own = openOwnDescription(outFd); own >= 0) {
             inFd = outFd = own;
             owns = true;

@@ -259,7 +259,9 @@ void PtySession::send(std::string_view keys) {
             continue;
         }
         check(n < 0 && (errno == EAGAIN || errno == EINTR), "write to the terminal");
-        if (Clock::now() >= deadline) throw std::runtime_error("the terminal took no input for 10 s");
+        if (Clock::now() >= deadline) {
+            throw std::runtime_error("the terminal took no input for " + std::to_string(kDeadline.count()) + " ms");
+        }
         // The program's input is full: it is busy answering, so read.
         pollfd fd{master_, POLLIN | POLLOUT, 0};
         ::poll(&fd, 1, static_cast<int>(kPollSlice.count()));
