@@ -144,7 +144,8 @@ void burstFigures(Builder& b, const Burst& burst, const char* name) {
     Figure& frames = b.count("frames", prefix + "frames (program's write calls)", burst.frames);
     if (name != nullptr) frames.against("<= 3", burst.frames <= 3);
     b.count("reads", "bench reads", burst.answered ? static_cast<long long>(burst.reads) : -1);
-    b.count("synchronized_frames", "synchronized frames", burst.answered ? static_cast<long long>(burst.synchronized) : -1);
+    b.count("synchronized_frames", "synchronized frames",
+            burst.answered ? static_cast<long long>(burst.synchronized) : -1);
     b.number("cpu_ms", "program CPU, ms", burst.cpuMs);
 }
 
@@ -275,7 +276,8 @@ std::vector<Section> figuresOf(const Measurements& m) {
     b.count("peak_rss_kib", "program peak RSS (VmHWM before Esc), KiB", peak);
     b.count("empty_program_peak_rss_kib", "empty C++ program peak RSS, KiB", empty);
     b.count("floor_peak_rss_kib", "floor peak RSS, KiB", m.floorOnly.peakRssKib);
-    b.count("over_empty_program_kib", "peak RSS over the empty program, KiB", peak >= 0 && empty >= 0 ? peak - empty : -1)
+    b.count("over_empty_program_kib", "peak RSS over the empty program, KiB",
+            peak >= 0 && empty >= 0 ? peak - empty : -1)
         .against("<= 512", peak - empty <= 512);
 
     const BlockedOutputEnd& blocked = m.blockedOutputEnd;
