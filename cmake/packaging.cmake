@@ -3,6 +3,47 @@
 set(QUORL_PACKAGE_MAINTAINER "quorl-switches maintainers <quorl-switches@example.org>"
     CACHE STRING "Maintainer named in the Debian package (Name <address>)")
 
+include(GNUInstallDirs)
+
+# The package's documents, as Debian's policy wants them: the copyright
+# file in the machine-readable format, written from LICENSE, and the
+# changelog kept in CHANGELOG (Debian's changelog format, newest first),
+# compressed as changelog.gz for a native package.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE QUORL_LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" QUORL_COPYRIGHT_LINE "${QUORL_LICENSE}")
+set(QUORL_COPYRIGHT_HOLDERS "${CMAKE_MATCH_1}")
+string(FIND "${QUORL_LICENSE}" "Permission is hereby granted" QUORL_GRANT_AT)
+string(SUBSTRING "${QUORL_LICENSE}" ${QUORL_GRANT_AT} -1 QUORL_LICENSE_TEXT)
+string(STRIP "${QUORL_LICENSE_TEXT}" QUORL_LICENSE_TEXT)
+# In the license paragraph every line is indented and a blank line is " .".
+string(REGEX REPLACE "\n\n" "\n.\n" QUORL_LICENSE_TEXT "${QUORL_LICENSE_TEXT}")
+string(REGEX REPLACE "\n" "\n " QUORL_LICENSE_TEXT "${QUORL_LICENSE_TEXT}")
+set(QUORL_COPYRIGHT_FILE ${PROJECT_BINARY_DIR}/copyright)
+file(WRITE ${QUORL_COPYRIGHT_FILE}
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: ${PROJECT_NAME}\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: ${QUORL_COPYRIGHT_HOLDERS}\n"
+  "License: Expat\n"
+  " ${QUORL_LICENSE_TEXT}\n")
+install(FILES ${QUORL_COPYRIGHT_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG QUORL_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT QUORL_CHANGELOG_TOP MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "CHANGELOG does not begin with an entry for ${PROJECT_VERSION}: ${QUORL_CHANGELOG_TOP}")
+endif()
+set(QUORL_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/changelog.gz)
+find_program(QUORL_GZIP gzip REQUIRED)
+# -n keeps name and time out of the archive, so that builds are reproducible.
+add_custom_command(OUTPUT ${QUORL_CHANGELOG_GZ}
+  COMMAND ${QUORL_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/CHANGELOG > ${QUORL_CHANGELOG_GZ}
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG
+  COMMENT "Compressing the changelog")
+add_custom_target(changelog ALL DEPENDS ${QUORL_CHANGELOG_GZ})
+install(FILES ${QUORL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorl-switches)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

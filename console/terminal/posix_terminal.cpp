@@ -6,20 +6,21 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "terminal_modes.h"
 
 namespace quorl {
 namespace {
 
-// How long the restore waits for a terminal that a non-blocking descriptor
-// reports full: it may run in a signal handler, and must not hang there.
-constexpr int kRestoreWaitMs = 1000;
+// How long a normal exit waits for a terminal too full to take the restore
+// bytes. A signal or a crash waits not at all: it must end at once.
+constexpr int kReleaseWaitMs = 1000;
 
 // What a signal handler needs to give the terminal back: fixed before the
 // terminal is taken over, used with write() and tcsetattr() only.
@@ -33,11 +34,10 @@ struct RestoreState {
 };
 RestoreState gRestore;
 
-// Finishes short writes and retries EINTR. The descriptor may have been left
-// non-blocking by another program; a full terminal is then waited for, as
-// a blocking write would, for at most `waitMs` (-1: as long as it takes).
-// Async-signal-safe.
-bool sendAll(int fd, const char* data, std::size_t length, int waitMs) noexcept {
+// Writes as much as the terminal takes, finishing short writes and retrying
+// EINTR; a full terminal (on a non-blocking descriptor) is waited for at most
+// `waitMs`. Async-signal-safe.
+void sendWithin(int fd, const char* data, std::size_t length, int waitMs) noexcept {
     while (length > 0) {
         const auto n = ::write(fd, data, length);
         if (n > 0) {
@@ -46,7 +46,7 @@ bool sendAll(int fd, const char* data, std::size_t length, int waitMs) noexcept 
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitMs > 0) {
             pollfd writable{fd, POLLOUT, 0};
             int ready = 0;
             do {
@@ -54,37 +54,73 @@ bool sendAll(int fd, const char* data, std::size_t length, int waitMs) noexcept 
             } while (ready < 0 && errno == EINTR);
             if (ready > 0) continue;  // writable, or an error the write will report
         }
-        return false;
+        return;
     }
-    return true;
 }
 
-// Idempotent and async-signal-safe. On a terminal that has hung up both
-// calls fail at once with EIO: nothing here can block on it.
-void restoreTerminal() noexcept {
+// Idempotent and async-signal-safe. The modes come first: they never wait
+// for output, and a terminal that takes no output (flow stopped, a frozen
+// link) must still get them. On a terminal that has hung up both calls fail
+// at once with EIO.
+void restoreTerminal(int waitMs) noexcept {
     if (gRestore.active == 0) return;
     gRestore.active = 0;
     const int savedErrno = errno;
-    sendAll(gRestore.outFd, gRestore.bytes, gRestore.length, kRestoreWaitMs);
     // TCSANOW: the draining forms can block for ever on a dead terminal.
     ::tcsetattr(gRestore.modesFd, TCSANOW, &gRestore.saved);
+    sendWithin(gRestore.outFd, gRestore.bytes, gRestore.length, waitMs);
     errno = savedErrno;
 }
 
+void restoreAtOnce() noexcept { restoreTerminal(0); }
+
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool sameTerminal(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+           first.st_rdev == second.st_rdev;
+}
+
+// A file description of the terminal on `fd` that is the program's alone, so
+// that it can be non-blocking without changing the one it shares with the
+// shell: /dev/tty when it is the controlling terminal, else opened by its
+// name. -1 when it cannot be opened.
+int openOwnDescription(int fd) {
+    constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (::tcgetsid(fd) != -1) return ::open("/dev/tty", kFlags);
+    char path[PATH_MAX];
+    if (::ttyname_r(fd, path, sizeof path) != 0) return -1;
+    const int own = ::open(path, kFlags);
+    if (own >= 0 && !sameTerminal(own, fd)) {
+        ::close(own);
+        return -1;
+    }
+    return own;
+}
 
 }  // namespace
 
-void PosixTerminal::restoreNow() noexcept { restoreTerminal(); }
+void PosixTerminal::restoreNow() noexcept { restoreAtOnce(); }
 
 std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profile, std::string& error) {
     int inFd = STDIN_FILENO;
     int outFd = STDOUT_FILENO;
     bool owns = false;
-    if (::isatty(inFd) == 0 || ::isatty(outFd) == 0) {
-        // Input or output is redirected: the controlling terminal is still
-        // the user's, and the redirected stream gets no control bytes.
-        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (::isatty(inFd) != 0 && ::isatty(outFd) != 0 && sameTerminal(inFd, outFd)) {
+        // A description of the program's own where one can be opened;
+        // otherwise frames go to the shared one, and wait as long as the
+        // terminal does.
+        if (const int own = openOwnDescription(outFd); own >= 0) {
+            inFd = outFd = own;
+            owns = true;
+        }
+    } else {
+        // Input or output is redirected, or they are two different
+        // terminals: the controlling terminal is the user's, and a
+        // redirected stream gets no control bytes.
+        const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             error = failure("cannot open terminal");
             return nullptr;
@@ -114,7 +150,7 @@ void PosixTerminal::closeOwnedFd() {
 bool PosixTerminal::enter(std::string& error) {
     if (::tcgetattr(inFd_, &gRestore.saved) != 0) {
         error = failure("cannot read terminal modes");
-    } else if (!signals_.install(restoreTerminal, error)) {
+    } else if (!signals_.install(restoreAtOnce, error)) {
         // install() has said why.
     } else if (!takeOver()) {
         error = failure("cannot set raw mode");
@@ -138,7 +174,7 @@ bool PosixTerminal::takeOver() {
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(inFd_, TCSANOW, &raw) != 0) return false;
     gRestore.active = 1;
-    sendAll(outFd_, enterBytes_.data(), enterBytes_.size(), -1);
+    deliver(enterBytes_, false);
     return true;
 }
 
@@ -147,7 +183,7 @@ PosixTerminal::~PosixTerminal() { release(); }
 void PosixTerminal::release() {
     if (released_) return;
     released_ = true;
-    restoreTerminal();
+    restoreTerminal(kReleaseWaitMs);
     signals_.uninstall();
     closeOwnedFd();
 }
@@ -161,12 +197,47 @@ void PosixTerminal::readSize() {
 
 void PosixTerminal::write(std::string_view bytes) {
     if (gone_ || released_) return;
-    if (!sendAll(outFd_, bytes.data(), bytes.size(), -1)) gone_ = true;
+    // CAN ends whatever escape sequence the dropped frame left open.
+    if (frameCut_ && !deliver("\x18", true)) return;
+    frameCut_ = false;
+    deliver(bytes, true);
+}
+
+// Sends all of `bytes`, retrying EINTR and finishing short writes. A full
+// terminal is waited for in poll() together with the signal pipe, and the
+// signals are handled there: an ending one ends the program at once. With
+// `dropOnRepaint`, a signal that makes a repaint due (a resize, a resume)
+// drops the rest, now out of date. False when bytes were left unsent.
+bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
+    bool sentSome = false;
+    while (!bytes.empty() && !gone_) {
+        const auto n = ::write(outFd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            sentSome = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd fds[2] = {{outFd_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
+            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
+                handleSignals();
+                if (dropOnRepaint && repaintDue_) {
+                    frameCut_ = frameCut_ || sentSome;
+                    return false;
+                }
+            }
+            continue;  // writable, or an error the write will report
+        }
+        // EIO: the terminal has hung up.
+        gone_ = true;
+    }
+    return bytes.empty();
 }
 
 void PosixTerminal::suspend() {
     // Stop as the shell expects, with the terminal given back first.
-    restoreTerminal();
+    restoreAtOnce();
     TerminalSignals::stopAsUnhandled();
     // Continued. The modes found now are the ones the shell handed back
     // (the user may have changed them meanwhile): they are the ones to
@@ -176,16 +247,14 @@ void PosixTerminal::suspend() {
     if (::tcgetattr(inFd_, &current) == 0) gRestore.saved = current;
 }
 
-void PosixTerminal::handleSignals(TerminalInput& input) {
+void PosixTerminal::handleSignals() {
     SignalSet arrived = signals_.drain();
     const auto endIfAsked = [&arrived] {
-        // SIGTERM, SIGINT, SIGHUP, SIGQUIT from outside: give the terminal
-        // back, then end as that signal ends a process.
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-            if (arrived.test(static_cast<std::size_t>(signal))) {
-                restoreTerminal();
-                TerminalSignals::dieAsUnhandled(signal);
-            }
+        // Asked to end from outside: give the terminal back without waiting
+        // for it, then end as that signal ends a process.
+        if (const int signal = TerminalSignals::endingSignal(arrived); signal != 0) {
+            restoreAtOnce();
+            TerminalSignals::dieAsUnhandled(signal);
         }
     };
     endIfAsked();
@@ -204,7 +273,7 @@ void PosixTerminal::handleSignals(TerminalInput& input) {
     }
     if (arrived.test(SIGCONT) || arrived.test(SIGWINCH)) {
         readSize();
-        input.repaint = true;
+        repaintDue_ = true;
     }
 }
 
@@ -213,14 +282,17 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
     const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
     while (!gone_ && !released_) {
         int waitMs = -1;
-        if (timeout) {
+        if (repaintDue_) {
+            // A frame was dropped for a repaint: report it without waiting.
+            waitMs = 0;
+        } else if (timeout) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
         }
         pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, waitMs);
         if (ready < 0 && errno != EINTR) gone_ = true;
-        if (ready > 0 && (fds[1].revents & POLLIN) != 0) handleSignals(input);
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) handleSignals();
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
             char buffer[16384];
             const auto n = ::read(inFd_, buffer, sizeof buffer);
@@ -234,6 +306,7 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
             // Hung up with no data left: poll() would report this for ever.
             gone_ = true;
         }
+        input.repaint = std::exchange(repaintDue_, false);
         if (!input.bytes.empty() || input.repaint) return input;
         if (timeout && Clock::now() >= deadline) return input;
     }

@@ -1,10 +1,13 @@
 // The real terminal: the controlling terminal in raw mode on the alternate
 // screen, read with poll() so that waiting costs nothing, and given back on
-// every way out — a normal exit, a signal, a crash, a hang-up.
+// every way out — a normal exit, a signal, a crash, a hang-up. Output waits
+// for a full terminal in poll() beside the signals, so that a signal is
+// handled even while the terminal takes nothing.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "terminal.h"
 #include "terminal_profile.h"
@@ -34,7 +37,8 @@ private:
     PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile);
     bool enter(std::string& error);
     bool takeOver();
-    void handleSignals(TerminalInput& input);
+    bool deliver(std::string_view bytes, bool dropOnRepaint);
+    void handleSignals();
     void suspend();
     void readSize();
     void closeOwnedFd();
@@ -47,6 +51,10 @@ private:
     TerminalSignals signals_;
     bool gone_ = false;
     bool released_ = false;
+    // A signal made everything on the screen uncertain; the next read says so.
+    bool repaintDue_ = false;
+    // A frame was dropped part-way, perhaps inside an escape sequence.
+    bool frameCut_ = false;
 };
 
 }  // namespace quorl

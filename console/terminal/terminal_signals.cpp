@@ -1,7 +1,6 @@
 #include "terminal_signals.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +8,28 @@
 namespace quorl {
 namespace {
 
-constexpr int kForwardedSignals[] = {SIGWINCH, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals the loop handles without ending: a resize, a stop, a resume.
+constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// Signals whose default action ends the process and that come from
+// outside: the loop gives the terminal back, then dies of the same signal.
+// The real-time signals join them at run time.
+constexpr int kEndingSignals[] = {
+    SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Signals that may be the program's own doing, raised by the instruction
+// that failed: returning from the handler would run into it again.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 volatile std::sig_atomic_t gPipeWrite = -1;
 void (*volatile gRestoreHook)() noexcept = nullptr;
@@ -65,6 +84,13 @@ bool atDefault(int signal) {
     return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
 }
 
+bool isControlSignal(int signal) {
+    for (const int control : kControlSignals) {
+        if (signal == control) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error) {
@@ -76,7 +102,10 @@ bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error
     gRestoreHook = restoreHook;
     useAlternateStack();
 
-    for (const int signal : kForwardedSignals) {
+    std::vector<int> forwarded(std::begin(kControlSignals), std::end(kControlSignals));
+    forwarded.insert(forwarded.end(), std::begin(kEndingSignals), std::end(kEndingSignals));
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) forwarded.push_back(signal);
+    for (const int signal : forwarded) {
         if (atDefault(signal) && setAction(signal, forward, SA_RESTART)) installed_.push_back(signal);
     }
     for (const int signal : kFatalSignals) {
@@ -111,6 +140,13 @@ SignalSet TerminalSignals::drain() {
         }
     }
     return signals;
+}
+
+int TerminalSignals::endingSignal(const SignalSet& arrived) {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (arrived.test(static_cast<std::size_t>(signal)) && !isControlSignal(signal)) return signal;
+    }
+    return 0;
 }
 
 void TerminalSignals::stopAsUnhandled() {

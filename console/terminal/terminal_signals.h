@@ -1,18 +1,20 @@
 // Signals, delivered as bytes on a self-pipe so that the key loop, not a
-// handler, does the work. Fatal signals (a crash, an abort) cannot wait for
-// the loop: their handler runs the restore hook on an alternate stack and
-// lets the signal end the process.
+// handler, does the work. Signals that may come from the program's own
+// instructions (a crash, an abort, a breakpoint, a forbidden system call)
+// cannot wait for the loop: their handler runs the restore hook on an
+// alternate stack and lets the signal end the process.
 #pragma once
 
 #include <bitset>
+#include <csignal>
 #include <string>
 #include <vector>
 
 namespace quorl {
 
 // The signals that arrived, each once however often it came: a burst of
-// resizes is one resize.
-using SignalSet = std::bitset<32>;
+// resizes is one resize. Indexed by signal number, real-time ones included.
+using SignalSet = std::bitset<NSIG>;
 
 class TerminalSignals {
 public:
@@ -21,9 +23,10 @@ public:
     TerminalSignals& operator=(const TerminalSignals&) = delete;
     ~TerminalSignals() { uninstall(); }
 
-    // Handlers go only on signals still at their default, so that a signal
-    // ignored on purpose (nohup) stays ignored. The hook must be
-    // async-signal-safe: it runs inside the fatal signals' handler.
+    // Handlers go on every signal whose default action ends the process, and
+    // on SIGWINCH, SIGTSTP and SIGCONT; only on those still at their default,
+    // so that a signal ignored on purpose (nohup) stays ignored. The hook
+    // must be async-signal-safe: it runs inside the crash signals' handler.
     bool install(void (*restoreHook)() noexcept, std::string& error);
     void uninstall();
 
@@ -31,6 +34,10 @@ public:
 
     // The signals that arrived since the last call.
     SignalSet drain();
+
+    // The lowest-numbered signal of `arrived` that asks the process to end,
+    // or 0 when none does.
+    [[nodiscard]] static int endingSignal(const SignalSet& arrived);
 
     // Stops the process as SIGTSTP does when nobody handles it; returns
     // once the process is continued, with the handler back in place.

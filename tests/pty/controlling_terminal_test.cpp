@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "pty/expected_screens.h"
-#include "pty/pty_session.h"
+#include "pty/terminal_checks.h"
 
 namespace quorl::test {
 namespace {
 
-using Attachment = PtyOptions::Attachment;
+
 
 struct Refusal {
     const char* name;
@@ -27,10 +27,10 @@ class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusalTest, OneLineOnStderrExitOneAndNoControlBytes) {
     const Refusal& row = GetParam();
-    PtyOptions options;
+    pty::SpawnOptions options = programOptions();
     options.attachment = row.attachment;
     options.environment = row.environment;
-    PtySession session(options);
+    ScreenSession session(options);
 
     const auto end = session.waitForEnd();
     ASSERT_TRUE(end) << "the program did not end";
@@ -59,44 +59,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refusal>& row) { return row.param.name; });
 
 TEST(ControllingTerminal, RedirectedOutputStillDrawsOnTheTerminal) {
-    PtyOptions options;
+    pty::SpawnOptions options = programOptions();
     options.attachment = Attachment::OutputToPipes;
-    PtySession session(options);
+    ScreenSession session(options);
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     EXPECT_TRUE(sameModes(rawModesFrom(session.modesAtStart()), session.modes()));
 
-    session.send("\x1b");
-    const auto end = session.waitForEnd();
-    ASSERT_TRUE(end);
-    EXPECT_EQ(describeStatus(end->status), "exited 0");
-    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    expectEscEndsWithTheModes(session, session.modesAtStart());
     ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
     EXPECT_TRUE(sentRestore(session.output()));
-    EXPECT_FALSE(session.screen().alternate());
     EXPECT_EQ(session.standardOutput(), "");
     EXPECT_EQ(session.standardError(), "");
 }
 
+// Standard output on a second terminal: raw modes on one terminal and the
+// screen on the other would garble it (the line feeds of the frames would
+// come out as CR LF), so both are the controlling terminal's.
+TEST(ControllingTerminal, OutputOnAnotherTerminalDrawsOnTheControllingOne) {
+    pty::SpawnOptions options = programOptions();
+    options.attachment = Attachment::OutputToAnotherTerminal;
+    ScreenSession session(options);
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    EXPECT_TRUE(sameModes(rawModesFrom(session.modesAtStart()), session.modes()));
+    EXPECT_TRUE(sameModes(session.otherTerminalModesAtStart(), session.otherTerminalModes()));
+
+    expectEscEndsWithTheModes(session, session.modesAtStart());
+    ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+    EXPECT_EQ(session.otherTerminalOutput(), "");
+}
+
 TEST(ControllingTerminal, NonBlockingDescriptorLeftByAnotherProgramStillGetsWholeFrames) {
-    PtyOptions options;
+    pty::SpawnOptions options = programOptions();
     options.nonBlocking = true;
-    PtySession session(options);
+    ScreenSession session(options);
     ASSERT_TRUE(showsScreen(session, startupScreen()));
 
     session.holdOutput(true);
-    const long long writesBefore = session.writeCalls();
+    const long writesBefore = session.counters().writeCalls;
     session.resize(30, 100);
     // The repaint's write finds the terminal full (EAGAIN): the program must
     // wait for it to drain, not take it for gone.
-    ASSERT_TRUE(session.readUntil([&] { return session.writeCalls() > writesBefore; }));
+    ASSERT_TRUE(session.readUntil([&] { return session.counters().writeCalls > writesBefore; }));
     session.holdOutput(false);
     EXPECT_TRUE(showsScreen(session, centredStartupScreen(30, 100)));
 
-    session.send("\x1b");
-    const auto end = session.waitForEnd();
-    ASSERT_TRUE(end);
-    EXPECT_EQ(describeStatus(end->status), "exited 0");
-    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    expectEscEndsWithTheModes(session, session.modesAtStart());
 }
 
 }  // namespace

@@ -1,19 +1,20 @@
 // Taking the terminal over, and giving it back exactly on every way out:
-// Esc, the ending signals, and the crash signals, each sent from outside.
+// Esc and every signal that ends a process, each sent from outside.
 #include <csignal>
 #include <ostream>
+#include <string>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "pty/expected_screens.h"
-#include "pty/pty_session.h"
+#include "pty/terminal_checks.h"
 
 namespace quorl::test {
 namespace {
 
 TEST(TakeOver, RawModeAlternateScreenHiddenCursorNoWrapNoMouse) {
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     EXPECT_TRUE(sameModes(rawModesFrom(session.modesAtStart()), session.modes()));
     EXPECT_FALSE(session.screen().cursorVisible());
@@ -28,7 +29,7 @@ TEST(TakeOver, RawModeAlternateScreenHiddenCursorNoWrapNoMouse) {
 }
 
 TEST(TakeOver, CtrlCCtrlZAndCtrlBackslashAreKeysNotSignals) {
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     // Keys with no action beep; with ISIG on the terminal would have sent
     // SIGINT, SIGTSTP and SIGQUIT instead.
@@ -47,12 +48,29 @@ struct ExitPath {
 
 std::ostream& operator<<(std::ostream& out, const ExitPath& path) { return out << path.name; }
 
-constexpr ExitPath kExitPaths[] = {
+// Esc, every signal whose default action ends a process (the real-time ones
+// by their first and last), and the crash signals.
+const ExitPath kExitPaths[] = {
     {"Esc", 0},
     {"SIGTERM", SIGTERM},
     {"SIGINT", SIGINT},
     {"SIGHUP", SIGHUP},
     {"SIGQUIT", SIGQUIT},
+    {"SIGUSR1", SIGUSR1},
+    {"SIGUSR2", SIGUSR2},
+    {"SIGALRM", SIGALRM},
+    {"SIGPIPE", SIGPIPE},
+    {"SIGVTALRM", SIGVTALRM},
+    {"SIGPROF", SIGPROF},
+    {"SIGXCPU", SIGXCPU},
+    {"SIGXFSZ", SIGXFSZ},
+    {"SIGTRAP", SIGTRAP},
+    {"SIGSYS", SIGSYS},
+    {"SIGIO", SIGIO},
+    {"SIGPWR", SIGPWR},
+    {"SIGSTKFLT", SIGSTKFLT},
+    {"SIGRTMIN", SIGRTMIN},
+    {"SIGRTMAX", SIGRTMAX},
     {"SIGSEGV", SIGSEGV},
     {"SIGBUS", SIGBUS},
     {"SIGFPE", SIGFPE},
@@ -64,7 +82,7 @@ class ExitPathTest : public ::testing::TestWithParam<ExitPath> {};
 
 TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     const ExitPath& path = GetParam();
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     const std::size_t mark = session.output().size();
 
@@ -90,10 +108,40 @@ TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitPathTest, ::testing::ValuesIn(kExitPaths),
                          [](const ::testing::TestParamInfo<ExitPath>& row) { return row.param.name; });
 
+// Keys that beep, pasted far faster than their tones sound: while a beep
+// waits for room in the tone queue only the most recent keys are kept, so
+// an Esc typed after the paste ends the program once the kept keys and the
+// queued tones are done (about 5 s), not after every key's tone.
+TEST(EscAfterAPaste, OfTenThousandUnhandledKeysEndsTheProgram) {
+    ScreenSession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    session.send(std::string(10000, 'x'));
+    expectEscEndsWithTheModes(session, session.modesAtStart());
+}
+
+// A terminal that takes no output (flow stopped, a frozen link, a full pty)
+// keeps no ending signal waiting: the frame waiting to go out is given up.
+TEST(ExitPathWhileOutputIsStopped, SigtermEndsWithTheModesGivenBack) {
+    ScreenSession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    session.holdOutput(true);
+    const long writesBefore = session.counters().writeCalls;
+    session.send("\x1b[A");
+    // The Up frame's write has found the terminal full.
+    ASSERT_TRUE(session.readUntil([&] { return session.counters().writeCalls > writesBefore; }));
+
+    session.signal(SIGTERM);
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "still waiting for the terminal to take output";
+    EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(SIGTERM));
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    EXPECT_FALSE(end->leftNonBlocking);
+}
+
 // The checks above can see a terminal left broken: SIGKILL gives the program
 // no chance to restore anything.
 TEST(ExitPathChecks, SeeTheTerminalLeftBrokenByAnUncatchableKill) {
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     session.signal(SIGKILL);
     const auto end = session.waitForEnd();
@@ -106,9 +154,9 @@ TEST(ExitPathChecks, SeeTheTerminalLeftBrokenByAnUncatchableKill) {
 // The Linux console has no alternate screen to leave: the restore clears
 // it instead, and puts the console's bell back as it was.
 TEST(LinuxConsole, CrashLeavesTheScreenClearedAndTheBellReset) {
-    PtyOptions options;
+    pty::SpawnOptions options = programOptions();
     options.environment = {"TERM=linux", "LC_ALL=C.UTF-8"};
-    PtySession session(options);
+    ScreenSession session(options);
     ASSERT_TRUE(session.readUntil([&] { return session.screen().rows() == startupScreen(); }))
         << sameRows(startupScreen(), session.screen().rows());
     EXPECT_FALSE(contains(session.output(), "\x1b[?1049h"));

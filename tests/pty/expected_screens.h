@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pty/pty_session.h"
+#include "pty/screen_session.h"
 #include "support/golden_screen.h"
 
 namespace quorl::test {
@@ -30,23 +30,12 @@ inline std::vector<std::string> centredStartupScreen(int rows, int columns) {
 // rows that differ. The model marks every cell unknown on entering the
 // alternate screen or a resize, so this holds only once every cell of
 // `expected` has been drawn since.
-inline ::testing::AssertionResult showsScreen(PtySession& session, const std::vector<std::string>& expected) {
+inline ::testing::AssertionResult showsScreen(ScreenSession& session, const std::vector<std::string>& expected) {
     const bool shown = session.readUntil(
         [&] { return session.screen().alternate() && session.screen().rows() == expected; });
     if (shown) return ::testing::AssertionSuccess();
     if (!session.screen().alternate()) return ::testing::AssertionFailure() << "not on the alternate screen";
     return sameRows(expected, session.screen().rows());
-}
-
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// What a program giving the terminal back sends: attributes reset,
-// autowrap on, cursor shown, alternate screen left.
-inline bool sentRestore(const std::string& output) {
-    return contains(output, "\x1b[0m") && contains(output, "\x1b[?7h") && contains(output, "\x1b[?25h") &&
-           contains(output, "\x1b[?1049l");
 }
 
 }  // namespace quorl::test

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "pty/expected_screens.h"
-#include "pty/pty_session.h"
+#include "pty/terminal_checks.h"
 
 namespace quorl::test {
 namespace {
@@ -31,11 +31,11 @@ class HangUpTest : public ::testing::TestWithParam<HangUpCase> {};
 
 TEST_P(HangUpTest, EndsWithinASecondWithoutSpinning) {
     const HangUpCase& row = GetParam();
-    PtyOptions options;
+    pty::SpawnOptions options = programOptions();
     options.ignoredSignals = row.ignoredSignals;
-    PtySession session(options);
+    ScreenSession session(options);
     ASSERT_TRUE(showsScreen(session, startupScreen()));
-    const auto cpuBefore = session.cpuSoFar();
+    const auto cpuBefore = std::chrono::nanoseconds(session.counters().cpuNanoseconds);
 
     session.hangUp();
     if (row.shellSendsHangUpSignal) session.signal(SIGHUP);
@@ -57,6 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HangUpCase{"TerminalAlone", false, {}}, HangUpCase{"UnderNohup", false, {SIGHUP}},
                       HangUpCase{"ShellPassesTheSignalOn", true, {}}),
     [](const ::testing::TestParamInfo<HangUpCase>& row) { return row.param.name; });
+
+// A key cut short by the hang-up does nothing: the lone ESC after the Up
+// arrow is no Esc key, so the end is a hang-up's, exit status 1. The long
+// ESCDELAY keeps the ESC undecided until the terminal has gone.
+TEST(HangUp, LoneEscCutShortIsNoEscKey) {
+    pty::SpawnOptions options = programOptions();
+    options.environment.push_back("ESCDELAY=5000");
+    ScreenSession session(options);
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    const std::string readoutRow = startupScreen().at(19);
+
+    session.send("\x1b[A\x1b");
+    ASSERT_TRUE(session.readUntil([&] { return session.screen().rows().at(19) != readoutRow; }))
+        << "the Up arrow before the ESC was not handled";
+    session.hangUp();
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(describeStatus(end->status), "exited 1");
+}
 
 }  // namespace
 }  // namespace quorl::test

@@ -1,5 +1,5 @@
-// Stopping and continuing the program as a shell's job control does, and a
-// hang-up signal ignored on purpose (nohup).
+// Stopping and continuing the program as a shell's job control does, and
+// signals ignored on purpose (nohup).
 #include <csignal>
 #include <ostream>
 #include <sys/wait.h>
@@ -7,22 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "pty/expected_screens.h"
-#include "pty/pty_session.h"
+#include "pty/terminal_checks.h"
 
 namespace quorl::test {
 namespace {
 
-void expectEscEndsWithTheModes(PtySession& session, const termios& modes) {
-    session.send("\x1b");
-    const auto end = session.waitForEnd();
-    ASSERT_TRUE(end) << "the program did not end";
-    EXPECT_EQ(describeStatus(end->status), "exited 0");
-    EXPECT_TRUE(sameModes(modes, session.modes()));
-    EXPECT_FALSE(session.screen().alternate());
-}
-
 TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint) {
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
 
     std::size_t mark = session.output().size();
@@ -75,7 +66,7 @@ std::ostream& operator<<(std::ostream& out, const StopCase& row) { return out <<
 class StopSignalTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopSignalTest, ContinueAfterSigstopTakesTheTerminalAgain) {
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     const termios raw = session.modes();
 
@@ -104,18 +95,19 @@ INSTANTIATE_TEST_SUITE_P(Sigstop, StopSignalTest,
                          ::testing::Values(StopCase{"ShellResetsModes", true}, StopCase{"ModesLeftRaw", false}),
                          [](const ::testing::TestParamInfo<StopCase>& row) { return row.param.name; });
 
-TEST(JobControl, HangUpSignalIgnoredAtStartStaysIgnored) {
-    PtyOptions options;
-    options.ignoredSignals = {SIGHUP};
-    PtySession session(options);
+TEST(JobControl, SignalsIgnoredAtStartStayIgnored) {
+    const std::vector<int> ignored = {SIGHUP, SIGUSR1, SIGPIPE, SIGRTMIN};
+    pty::SpawnOptions options = programOptions();
+    options.ignoredSignals = ignored;
+    ScreenSession session(options);
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     const std::string readoutRow = startupScreen().at(19);
 
-    session.signal(SIGHUP);
-    // Still running: the Up arrow sent after the signal changes the readout.
+    for (const int signal : ignored) session.signal(signal);
+    // Still running: the Up arrow sent after the signals changes the readout.
     session.send("\x1b[A");
     EXPECT_TRUE(session.readUntil([&] { return session.screen().rows().at(19) != readoutRow; }))
-        << "the program did not answer a key after SIGHUP";
+        << "the program did not answer a key after the signals";
 
     expectEscEndsWithTheModes(session, session.modesAtStart());
 }

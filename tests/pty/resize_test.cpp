@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "pty/expected_screens.h"
-#include "pty/pty_session.h"
+#include "pty/terminal_checks.h"
 
 namespace quorl::test {
 namespace {
 
 // A notice naming the size needed and the size there is, on an otherwise
 // blank screen.
-::testing::AssertionResult showsSizeNotice(PtySession& session, const std::string& size) {
+::testing::AssertionResult showsSizeNotice(ScreenSession& session, const std::string& size) {
     const auto shown = [&] {
         const auto rows = session.screen().rows();
         const auto has = [&rows](const std::string& text) {
@@ -36,7 +36,7 @@ namespace {
 }
 
 TEST(Resize, LargerCentresSmallerShowsANoticeAndBackIsWholeAgain) {
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
 
     session.resize(30, 100);
@@ -51,7 +51,7 @@ TEST(Resize, LargerCentresSmallerShowsANoticeAndBackIsWholeAgain) {
 }
 
 TEST(Resize, BurstOfResizesEndsShowingTheLastSize) {
-    PtySession session;
+    ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     constexpr std::pair<int, int> kSizes[] = {{26, 81}, {24, 70}, {28, 90}, {31, 101}};
     for (const auto& [rows, columns] : kSizes) session.resize(rows, columns);
