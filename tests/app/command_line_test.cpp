@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_run.h"
+#include "pty/terminal_checks.h"
 #include "address_screen.h"
 #include "command_line.h"
 #include "screen_svg.h"

@@ -23,7 +23,4 @@ struct ProgramRun {
 // `environment` is the program's whole environment.
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
 
-// The terminal modes compared field by field.
-bool sameModes(const termios& a, const termios& b);
-
 }  // namespace quorl::test
