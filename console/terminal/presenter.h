@@ -1,9 +1,13 @@
 // Turns the cell buffer into terminal output. It keeps a shadow of what the
-// terminal shows and sends only the cells that differ, with the cheapest
-// cursor movement and colour changes, as one string for one write.
+// terminal shows and sends only the cells that differ, choosing for each
+// run of cells the shortest of writing them, repeating a character and
+// erasing (where the terminal erases in colour), with the cheapest cursor
+// movement and colour changes, as one string for one write.
 //
 // A terminal of at least 80x25 shows the screen centred, every cell around
 // it in the border colour; a smaller one shows a notice of the size needed.
+// However large the terminal says it is, only an area of at most
+// kMaxAreaRows x kMaxAreaColumns around the screen is kept and painted.
 #pragma once
 
 #include <array>
@@ -19,6 +23,11 @@ namespace quorl {
 
 class Presenter {
 public:
+    // More than any display shows; beyond it a terminal's cells are left as
+    // they are, and an erase of the whole screen paints them at no cost.
+    static constexpr int kMaxAreaRows = 512;
+    static constexpr int kMaxAreaColumns = 1024;
+
     explicit Presenter(const TerminalProfile& profile);
 
     // The bytes that take the terminal from what it shows to `screen`;
@@ -41,17 +50,50 @@ private:
         std::uint8_t foreground = 0;
         std::uint8_t background = 0;
     };
+    struct Cursor {
+        bool known = false;
+        int row = 1;  // of the terminal
+        int column = 1;
+    };
+    // The painted part of the terminal, in the terminal's 1-based rows and
+    // columns.
+    struct Area {
+        int top = 1;
+        int left = 1;
+        int rows = 0;
+        int columns = 0;
+    };
 
+    void resize(TerminalSize size);
     void compose(const ScreenBuffer& screen);
     void composeSizeNotice();
+    void collectChanges(const ScreenBuffer& screen);
+    [[nodiscard]] std::string paint(const std::vector<std::uint32_t>& cells);
+    [[nodiscard]] std::string paintAfterErase();
+    [[nodiscard]] TermCell commonBlank() const;
+    void paintRow(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin, std::size_t end);
+    [[nodiscard]] bool underpaint(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
+                                  std::size_t end, const TermCell& blank);
+    void paintRun(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t& k, std::size_t end);
+
     [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
-    [[nodiscard]] bool penDraws(const TermCell& cell) const;
+    [[nodiscard]] bool penDraws(const Pen& pen, const TermCell& cell) const;
+    [[nodiscard]] bool repeatable(const TermCell& cell) const;
     void moveTo(std::string& out, int row, int column);
+    [[nodiscard]] std::string movement(const Cursor& from, int row, int column) const;
+    [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
     void setPen(std::string& out, const TermCell& cell, const TermCell* next);
-    [[nodiscard]] std::string movement(int row, int column) const;
-    TermCell& desiredAt(int row, int column) { return desired_[index(row, column)]; }
+    void wrote(int row, int lastColumn);
+
     [[nodiscard]] std::size_t index(int row, int column) const {
-        return static_cast<std::size_t>((row - 1) * size_.columns + (column - 1));
+        return static_cast<std::size_t>(row - area_.top) * static_cast<std::size_t>(area_.columns) +
+               static_cast<std::size_t>(column - area_.left);
+    }
+    [[nodiscard]] int rowOf(std::size_t i) const {
+        return area_.top + static_cast<int>(i / static_cast<std::size_t>(area_.columns));
+    }
+    [[nodiscard]] int columnOf(std::size_t i) const {
+        return area_.left + static_cast<int>(i % static_cast<std::size_t>(area_.columns));
     }
 
     TerminalProfile profile_;
@@ -60,18 +102,20 @@ private:
     std::array<std::string, 16> backgroundParams_;
 
     TerminalSize size_{0, 0};
+    Area area_;
+    int screenTop_ = 1;  // where the 80x25 screen's first cell goes
+    int screenLeft_ = 1;
     std::vector<TermCell> desired_;
     std::vector<TermCell> shown_;
     std::vector<bool> known_;
-    std::vector<std::size_t> changed_;  // cells this frame sends, in order
+    std::vector<std::uint32_t> changed_;  // cells this frame sends, in order
+    std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
     // The screen the last render brought the terminal to; while it is valid
     // only the rows that differ from it are composed and compared.
     ScreenBuffer last_;
     bool lastValid_ = false;
     Pen pen_;
-    bool cursorKnown_ = false;
-    int cursorRow_ = 1;
-    int cursorColumn_ = 1;
+    Cursor cursor_;
 };
 
 }  // namespace quorl
