@@ -7,11 +7,13 @@
 
 #include "presenter.h"
 #include "support/screen_model.h"
+#include "support/shows_screen.h"
 
 namespace quorl {
 namespace {
 
 using test::ScreenModel;
+using test::showsScreen;
 
 ScreenBuffer pattern() {
     ScreenBuffer screen;
@@ -84,31 +86,6 @@ std::string times(int n, const std::string& text) {
     std::string out;
     for (int i = 0; i < n; ++i) out += text;
     return out;
-}
-
-// The terminal's 16 ANSI colours for each PC colour.
-constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-// The model shows `screen` cell for cell: glyphs (as ASCII or the
-// double line and half block used here), backgrounds, and the foregrounds of
-// glyphs; in monochrome, everything in the default colours.
-void expectShows(const ScreenModel& shown, const ScreenBuffer& screen, bool monochrome, int top = 1, int left = 1) {
-    ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
-    EXPECT_EQ(shown.scrolls(), 0);
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = screen.at(row, column);
-            const ScreenModel::Cell& seen = shown.at(top + row - 1, left + column - 1);
-            const std::string glyph = cell.glyph == 0xCD ? "\u2550" : cell.glyph == 0xDC ? "\u2584" : std::string(1, static_cast<char>(cell.glyph));
-            ASSERT_EQ(seen.glyph, glyph) << row << "," << column;
-            const std::string background = monochrome ? "default" : "16:" + std::to_string(kAnsi[cell.background]);
-            ASSERT_EQ(seen.background, background) << row << "," << column;
-            if (cell.glyph != ' ') {
-                const std::string foreground = monochrome ? "default" : "16:" + std::to_string(kAnsi[cell.foreground]);
-                ASSERT_EQ(seen.foreground, foreground) << row << "," << column;
-            }
-        }
-    }
 }
 
 struct ByteCase {
@@ -187,7 +164,8 @@ TEST(Presenter, ExactBytesOfEachSaving) {
         EXPECT_EQ(bytes, c.bytes);
         if (c.terminal == Kind::Plain) shown.eraseInDefaultColours();
         shown.feed(bytes);
-        expectShows(shown, after, c.terminal == Kind::Mono);
+        EXPECT_EQ(shown.scrolls(), 0);
+        EXPECT_TRUE(showsScreen(shown, after, profileOf(c.terminal)));
     }
 }
 
@@ -334,7 +312,7 @@ TEST(Presenter, InvalidateRepaintsEverything) {
         shown.feed("\x1b[?1049h");
         shown.feed(again);
         EXPECT_TRUE(shown.fullyPainted());
-        expectShows(shown, screen, false);
+        EXPECT_TRUE(showsScreen(shown, screen, profileOf(kind)));
         EXPECT_EQ(again, first);
     }
 }
@@ -357,7 +335,7 @@ TEST(Presenter, AnySizeATerminalReports) {
             shown.feed("\x1b[?1049h");
             shown.feed(frame);
             EXPECT_TRUE(shown.fullyPainted());
-            expectShows(shown, screen, false, top, left);
+            EXPECT_TRUE(showsScreen(shown, screen, profileOf(kind), top, left));
             for (int column = left - 1; column <= left + 80; ++column) {
                 ASSERT_EQ(shown.at(top - 1, column).background, "16:4") << column;
                 ASSERT_EQ(shown.at(top + 25, column).background, "16:4") << column;
@@ -367,7 +345,7 @@ TEST(Presenter, AnySizeATerminalReports) {
             whole.feed("\x1b[?1049h");
             whole.feed(presenter.render(screen, {25, 80}));
             EXPECT_TRUE(whole.fullyPainted());
-            expectShows(whole, screen, false);
+            EXPECT_TRUE(showsScreen(whole, screen, profileOf(kind)));
         }
     }
     // Too narrow, however tall: the notice, in bounded output.

@@ -1,0 +1,50 @@
+// The bytes the program sends, kept in one place for the tests that hold it
+// to them exactly and the benchmarks that report what the real binary sends:
+// per key on a freshly started program (after the setup keys, each a burst
+// of its own), and per terminal for the start-up (the set-up sequences and
+// the first frame) and the exit (the last frame and the restore sequence).
+// A change that costs or saves a byte changes a figure here.
+#pragma once
+
+#include <cstddef>
+
+namespace quorl::test {
+
+struct KeyByteBudget {
+    const char* label;
+    const char* setup;  // bytes typed before, "" for none
+    const char* key;    // as an xterm sends it
+    std::size_t xterm;  // TERM=xterm, 16 colours
+    std::size_t xterm256color;
+};
+
+inline constexpr KeyByteBudget kKeyByteBudgets[] = {
+    {"Up", "", "\x1b[A", 37, 54},
+    {"PgUp", "", "\x1b[5~", 37, 54},
+    {"F1", "", "\x1bOP", 46, 56},
+    {"Ins", "", "\x1b[2~", 35, 45},
+    {"x", "", "x", 1, 1},  // an unhandled key: its bell
+    {"Ins after Ins", "\x1b[2~", "\x1b[2~", 12, 12},
+    {"Del after Home", "\x1b[H", "\x1b[3~", 20, 25},
+    {"Down after Up", "\x1b[A", "\x1b[B", 39, 61},
+    {"F1 after F1", "\x1bOP", "\x1bOP", 47, 57},
+    {"Home at 0", "\x1b[H", "\x1b[H", 0, 0},
+};
+
+struct FrameByteBudget {
+    const char* term;
+    bool inTmux;  // TMUX set
+    std::size_t startup;
+    std::size_t exit;
+};
+
+// In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY or STY.
+inline constexpr FrameByteBudget kFrameByteBudgets[] = {
+    {"xterm", false, 1277, 28},
+    {"xterm-256color", false, 1425, 28},
+    {"tmux-256color", true, 1425, 28},
+    {"screen", false, 3126, 2154},  // as GNU screen: no erase
+    {"linux", false, 1275, 37},
+};
+
+}  // namespace quorl::test
