@@ -194,18 +194,23 @@ std::string Presenter::movement(const Cursor& from, int row, int column) const {
         appendCounted(relative, std::abs(down), down > 0 ? 'B' : 'A');
     }
     const int right = column - from.column;
-    if (right != 0) {
+    if (right != 0 || !from.columnKnown) {
         std::string horizontal;
+        std::string toColumn = "\x1b[";
+        if (column != 1) appendNumber(toColumn, column);
+        toColumn += 'G';
         if (column == 1) {
             horizontal = "\r";
+        } else if (!from.columnKnown) {
+            horizontal = std::move(toColumn);
+            std::string fromFirst = "\r";
+            appendCounted(fromFirst, column - 1, 'C');
+            if (fromFirst.size() < horizontal.size()) horizontal = std::move(fromFirst);
         } else if (right < 0 && right >= -3) {
             horizontal.assign(static_cast<std::size_t>(-right), '\b');
         } else {
             appendCounted(horizontal, std::abs(right), right > 0 ? 'C' : 'D');
-            std::string toColumn = "\x1b[";
-            appendNumber(toColumn, column);
-            toColumn += 'G';
-            if (toColumn.size() < horizontal.size()) horizontal = toColumn;
+            if (toColumn.size() < horizontal.size()) horizontal = std::move(toColumn);
         }
         relative += horizontal;
     }
@@ -213,9 +218,9 @@ std::string Presenter::movement(const Cursor& from, int row, int column) const {
 }
 
 void Presenter::moveTo(std::string& out, int row, int column) {
-    if (cursor_.known && row == cursor_.row && column == cursor_.column) return;
+    if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column == cursor_.column) return;
     std::string move = movement(cursor_, row, column);
-    if (cursor_.known && row == cursor_.row && column > cursor_.column) {
+    if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column > cursor_.column) {
         // Rewriting the unchanged cells in between can be shorter than any
         // movement.
         std::string rewrite;
@@ -228,7 +233,7 @@ void Presenter::moveTo(std::string& out, int row, int column) {
         if (possible && rewrite.size() < move.size()) move = std::move(rewrite);
     }
     out += move;
-    cursor_ = Cursor{true, row, column};
+    cursor_ = Cursor{true, row, column, true};
 }
 
 std::size_t Presenter::gapCost(int row, int from, int to) const {
@@ -236,7 +241,7 @@ std::size_t Presenter::gapCost(int row, int from, int to) const {
     // draws: rewriting them is the alternative to moving.
     if (from == to) return 0;
     const std::size_t rewrite = static_cast<std::size_t>(to - from) * glyphBytes_[desired_[index(row, from)].glyph].size();
-    return std::min(rewrite, movement(Cursor{true, row, from}, row, to).size());
+    return std::min(rewrite, movement(Cursor{true, row, from, true}, row, to).size());
 }
 
 void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
@@ -271,9 +276,9 @@ void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* n
 }
 
 void Presenter::wrote(int row, int lastColumn) {
-    // With autowrap off the cursor sticks at the last column; its position
+    // With autowrap off the cursor sticks at the last column; its column
     // there differs between terminals, so it is forgotten.
-    cursor_ = Cursor{lastColumn < size_.columns, row, lastColumn + 1};
+    cursor_ = Cursor{true, row, lastColumn + 1, lastColumn < size_.columns};
 }
 
 // Paints cells[k] and the cells after it in its row that look the same
@@ -303,8 +308,8 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
 
     const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
     const auto thenTo = [&](const Cursor& from) { return hasNext ? movement(from, nextRow, nextColumn).size() : 0; };
-    const Cursor afterWriting{lastColumn < size_.columns, row, lastColumn + 1};
-    const Cursor afterErasing{true, row, column};
+    const Cursor afterWriting{true, row, lastColumn + 1, lastColumn < size_.columns};
+    const Cursor afterErasing{true, row, column, true};
 
     enum class Way { Write, Repeat, EraseCharacters, EraseLine };
     Way way = Way::Write;
@@ -509,6 +514,61 @@ bool Presenter::underpaint(std::string& out, const std::vector<std::uint32_t>& c
     return true;
 }
 
+// A frame of a few rows is painted starting from whichever row makes it
+// shortest, the rows after it following in order, then those before: the
+// pen left by the last frame may suit a later row, or a row near the cursor.
+std::string Presenter::paintInBestOrder() {
+    constexpr std::size_t kMostRowsReordered = 8;
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < changed_.size(); ++k) {
+        if (k == 0 || rowOf(changed_[k]) != rowOf(changed_[k - 1])) starts.push_back(k);
+    }
+    if (starts.size() < 2 || starts.size() > kMostRowsReordered) return paint(changed_);
+
+    const auto width = static_cast<std::size_t>(area_.columns);
+    std::vector<TermCell> shownBefore;
+    std::vector<bool> knownBefore;
+    for (const std::size_t k : starts) {
+        const std::size_t rowStart = index(rowOf(changed_[k]), area_.left);
+        for (std::size_t c = 0; c < width; ++c) {
+            shownBefore.push_back(shown_[rowStart + c]);
+            knownBefore.push_back(known_[rowStart + c]);
+        }
+    }
+    const Pen penBefore = pen_;
+    const Cursor cursorBefore = cursor_;
+    const auto restore = [&] {
+        std::size_t saved = 0;
+        for (const std::size_t k : starts) {
+            const std::size_t rowStart = index(rowOf(changed_[k]), area_.left);
+            for (std::size_t c = 0; c < width; ++c, ++saved) {
+                shown_[rowStart + c] = shownBefore[saved];
+                known_[rowStart + c] = knownBefore[saved];
+            }
+        }
+        pen_ = penBefore;
+        cursor_ = cursorBefore;
+    };
+    const auto from = [this](std::size_t first) {
+        reordered_.assign(changed_.begin() + static_cast<std::ptrdiff_t>(first), changed_.end());
+        reordered_.insert(reordered_.end(), changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(first));
+        return paint(reordered_);
+    };
+
+    std::string best = paint(changed_);
+    std::size_t bestFirst = 0;
+    for (std::size_t r = 1; r < starts.size(); ++r) {
+        restore();
+        std::string tried = from(starts[r]);
+        if (tried.size() < best.size()) {
+            best = std::move(tried);
+            bestFirst = starts[r];
+        }
+    }
+    restore();
+    return bestFirst == 0 ? paint(changed_) : from(bestFirst);
+}
+
 Presenter::TermCell Presenter::commonBlank() const {
     // Index 16 counts the blanks in the terminal's own colours.
     std::array<std::size_t, 17> blanks{};
@@ -544,7 +604,7 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
 
     const Pen penBefore = pen_;
     const Cursor cursorBefore = cursor_;
-    std::string out = paint(changed_);
+    std::string out = paintInBestOrder();
     // When much changes, erasing everything first may cost less. Either way
     // every cell ends looking as wanted, so the shadow fits both.
     if (profile_.eraseInColour && changed_.size() * 4 >= desired_.size()) {

@@ -54,6 +54,9 @@ private:
         bool known = false;
         int row = 1;  // of the terminal
         int column = 1;
+        // After the last column is written the row is still certain, the
+        // column not: terminals disagree on where the cursor stays.
+        bool columnKnown = true;
     };
     // The painted part of the terminal, in the terminal's 1-based rows and
     // columns.
@@ -69,6 +72,7 @@ private:
     void composeSizeNotice();
     void collectChanges(const ScreenBuffer& screen);
     [[nodiscard]] std::string paint(const std::vector<std::uint32_t>& cells);
+    [[nodiscard]] std::string paintInBestOrder();
     [[nodiscard]] std::string paintAfterErase();
     [[nodiscard]] TermCell commonBlank() const;
     void paintRow(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin, std::size_t end);
@@ -110,6 +114,7 @@ private:
     std::vector<bool> known_;
     std::vector<std::uint32_t> changed_;  // cells this frame sends, in order
     std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
+    std::vector<std::uint32_t> reordered_;  // changed_ from another row on
     // The screen the last render brought the terminal to; while it is valid
     // only the rows that differ from it are composed and compared.
     ScreenBuffer last_;

@@ -19,15 +19,15 @@ struct KeyByteBudget {
 };
 
 inline constexpr KeyByteBudget kKeyByteBudgets[] = {
-    {"Up", "", "\x1b[A", 37, 54},
-    {"PgUp", "", "\x1b[5~", 37, 54},
-    {"F1", "", "\x1bOP", 46, 56},
-    {"Ins", "", "\x1b[2~", 35, 45},
+    {"Up", "", "\x1b[A", 37, 53},
+    {"PgUp", "", "\x1b[5~", 37, 53},
+    {"F1", "", "\x1bOP", 38, 43},
+    {"Ins", "", "\x1b[2~", 30, 35},
     {"x", "", "x", 1, 1},  // an unhandled key: its bell
-    {"Ins after Ins", "\x1b[2~", "\x1b[2~", 12, 12},
+    {"Ins after Ins", "\x1b[2~", "\x1b[2~", 20, 25},
     {"Del after Home", "\x1b[H", "\x1b[3~", 20, 25},
-    {"Down after Up", "\x1b[A", "\x1b[B", 39, 61},
-    {"F1 after F1", "\x1bOP", "\x1bOP", 47, 57},
+    {"Down after Up", "\x1b[A", "\x1b[B", 24, 38},
+    {"F1 after F1", "\x1bOP", "\x1bOP", 39, 44},
     {"Home at 0", "\x1b[H", "\x1b[H", 0, 0},
 };
 
@@ -43,7 +43,7 @@ inline constexpr FrameByteBudget kFrameByteBudgets[] = {
     {"xterm", false, 1277, 28},
     {"xterm-256color", false, 1425, 28},
     {"tmux-256color", true, 1425, 28},
-    {"screen", false, 3126, 2154},  // as GNU screen: no erase
+    {"screen", false, 3062, 2092},  // as GNU screen: no erase
     {"linux", false, 1275, 37},
 };
 

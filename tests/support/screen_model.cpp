@@ -151,6 +151,7 @@ void ScreenModel::control(char byte) {
     switch (byte) {
     case '\r':
         cursor_.column = 1;
+        columnCertain_ = true;
         wrapPending_ = false;
         break;
     case '\n':
@@ -186,12 +187,16 @@ void ScreenModel::csi(char final, char marker, const std::string& params) {
     case 'H':
     case 'f':
         cursor_ = Cursor{count(0), count(1)};
+        columnCertain_ = true;
         break;
     case 'A': cursor_.row -= count(0); break;
     case 'B': cursor_.row += count(0); break;
     case 'C': cursor_.column += count(0); break;
     case 'D': cursor_.column -= count(0); break;
-    case 'G': cursor_.column = count(0); break;
+    case 'G':
+        cursor_.column = count(0);
+        columnCertain_ = true;
+        break;
     case 'J':
     case 'K': {
         const int mode = n.front();
@@ -338,6 +343,7 @@ void ScreenModel::put(const std::string& glyph) {
     } else {
         // Autowrap off: the cursor sticks at the last column.
         wrapPending_ = autowrap_;
+        columnCertain_ = autowrap_;
     }
 }
 

@@ -57,6 +57,14 @@ public:
     [[nodiscard]] bool fullyPainted() const;
     [[nodiscard]] bool alternate() const { return alternate_; }
     [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
+    [[nodiscard]] int cursorRow() const { return cursor_.row; }
+    [[nodiscard]] int cursorColumn() const { return cursor_.column; }
+    // False once a character went into the last column with autowrap off,
+    // until the column is set again: terminals disagree on it.
+    [[nodiscard]] bool cursorColumnCertain() const { return columnCertain_; }
+    // The colours the next character or erase takes, named as a cell's.
+    [[nodiscard]] const std::string& foreground() const { return foreground_; }
+    [[nodiscard]] const std::string& background() const { return background_; }
     [[nodiscard]] int bells() const { return bells_; }
     [[nodiscard]] const std::vector<std::string>& errors() const { return errors_; }
 
@@ -95,6 +103,7 @@ private:
     bool cursorVisible_ = true;
     bool autowrap_ = true;
     bool wrapPending_ = false;
+    bool columnCertain_ = true;
     bool eraseInColour_ = true;
     // The character just written, for a REP right after it; empty after
     // anything else.
