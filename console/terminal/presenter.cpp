@@ -38,7 +38,7 @@ std::string colourParam(ColorMode mode, int pc, bool background, bool brightBack
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
-std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5; }
+std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 10; }
 
 // CSI n <final>, the count left out where it is 1 (the default).
 void appendCounted(std::string& out, int n, char final) {
@@ -70,9 +70,36 @@ Presenter::Presenter(const TerminalProfile& profile) : profile_(profile) {
 
 void Presenter::invalidate() {
     lastValid_ = false;
-    std::fill(known_.begin(), known_.end(), false);
+    nothingKnown_ = true;
+    std::fill(known_.begin(), known_.end(), std::uint8_t{0});
     pen_.known = false;
     cursor_.known = false;
+}
+
+Presenter::Snapshot Presenter::snapshot(std::vector<std::size_t> rowStarts) const {
+    Snapshot saved{std::move(rowStarts), {}, {}, pen_, cursor_};
+    const auto width = static_cast<std::ptrdiff_t>(area_.columns);
+    saved.shown.reserve(saved.rowStarts.size() * static_cast<std::size_t>(width));
+    saved.known.reserve(saved.shown.capacity());
+    for (const std::size_t start : saved.rowStarts) {
+        const auto from = static_cast<std::ptrdiff_t>(start);
+        saved.shown.insert(saved.shown.end(), shown_.begin() + from, shown_.begin() + from + width);
+        saved.known.insert(saved.known.end(), known_.begin() + from, known_.begin() + from + width);
+    }
+    return saved;
+}
+
+void Presenter::restore(const Snapshot& saved) {
+    const auto width = static_cast<std::ptrdiff_t>(area_.columns);
+    std::ptrdiff_t k = 0;
+    for (const std::size_t start : saved.rowStarts) {
+        const auto to = static_cast<std::ptrdiff_t>(start);
+        std::copy(saved.shown.begin() + k, saved.shown.begin() + k + width, shown_.begin() + to);
+        std::copy(saved.known.begin() + k, saved.known.begin() + k + width, known_.begin() + to);
+        k += width;
+    }
+    pen_ = saved.pen;
+    cursor_ = saved.cursor;
 }
 
 void Presenter::resize(TerminalSize size) {
@@ -87,7 +114,8 @@ void Presenter::resize(TerminalSize size) {
     const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     desired_.assign(cells, TermCell{});
     shown_.assign(cells, TermCell{});
-    known_.assign(cells, false);
+    known_.assign(cells, 0);
+    nothingKnown_ = true;
     changed_.clear();
     changed_.shrink_to_fit();
     pen_.known = false;
@@ -175,64 +203,110 @@ void Presenter::collectChanges(const ScreenBuffer& screen) {
     }
 }
 
-std::string Presenter::movement(const Cursor& from, int row, int column) const {
-    std::string absolute = "\x1b[";
-    if (row != 1 || column != 1) appendNumber(absolute, row);
-    if (column != 1) {
-        absolute += ';';
-        appendNumber(absolute, column);
-    }
-    absolute += 'H';
-    if (!from.known) return absolute;
-
-    std::string relative;
-    const int down = row - from.row;
-    if (down > 0 && down <= 3) {
-        // Raw mode sends a line feed as it is: one row down, same column.
-        relative.append(static_cast<std::size_t>(down), '\n');
-    } else if (down != 0) {
-        appendCounted(relative, std::abs(down), down > 0 ? 'B' : 'A');
-    }
-    const int right = column - from.column;
-    if (right != 0 || !from.columnKnown) {
-        std::string horizontal;
-        std::string toColumn = "\x1b[";
-        if (column != 1) appendNumber(toColumn, column);
-        toColumn += 'G';
-        if (column == 1) {
-            horizontal = "\r";
-        } else if (!from.columnKnown) {
-            horizontal = std::move(toColumn);
-            std::string fromFirst = "\r";
-            appendCounted(fromFirst, column - 1, 'C');
-            if (fromFirst.size() < horizontal.size()) horizontal = std::move(fromFirst);
-        } else if (right < 0 && right >= -3) {
-            horizontal.assign(static_cast<std::size_t>(-right), '\b');
-        } else {
-            appendCounted(horizontal, std::abs(right), right > 0 ? 'C' : 'D');
-            if (toColumn.size() < horizontal.size()) horizontal = std::move(toColumn);
+// The shortest way to (row, column): an absolute position, or a vertical
+// move (line feeds, CUD, CUU) with a horizontal one (CR, backspaces, CUF,
+// CUB, CHA, or CR and CUF where the column is not known). Returns its
+// length; the bytes go to `out` when it is given.
+std::size_t Presenter::movement(const Cursor& from, int row, int column, std::string* out) const {
+    const std::size_t absolute =
+        3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
+    enum class Vertical { None, LineFeeds, Counted } vertical = Vertical::None;
+    enum class Horizontal { None, Return, Backspaces, Counted, ToColumn, ReturnThenRight } horizontal = Horizontal::None;
+    std::size_t length = absolute;
+    if (from.known) {
+        const int down = row - from.row;
+        std::size_t verticalLength = 0;
+        if (down > 0 && down <= 3) {
+            // Raw mode sends a line feed as it is: one row down, same column.
+            vertical = Vertical::LineFeeds;
+            verticalLength = static_cast<std::size_t>(down);
+        } else if (down != 0) {
+            vertical = Vertical::Counted;
+            verticalLength = countedLength(std::abs(down));
         }
-        relative += horizontal;
+        const int right = column - from.column;
+        std::size_t horizontalLength = 0;
+        if (column == 1 && (right != 0 || !from.columnKnown)) {
+            horizontal = Horizontal::Return;
+            horizontalLength = 1;
+        } else if (!from.columnKnown) {
+            horizontal = Horizontal::ToColumn;
+            horizontalLength = 3 + digits(column);
+            if (1 + countedLength(column - 1) < horizontalLength) {
+                horizontal = Horizontal::ReturnThenRight;
+                horizontalLength = 1 + countedLength(column - 1);
+            }
+        } else if (right < 0 && right >= -3) {
+            horizontal = Horizontal::Backspaces;
+            horizontalLength = static_cast<std::size_t>(-right);
+        } else if (right != 0) {
+            horizontal = Horizontal::Counted;
+            horizontalLength = countedLength(std::abs(right));
+            if (3 + digits(column) < horizontalLength) {
+                horizontal = Horizontal::ToColumn;
+                horizontalLength = 3 + digits(column);
+            }
+        }
+        if (verticalLength + horizontalLength < absolute) {
+            length = verticalLength + horizontalLength;
+        } else {
+            vertical = Vertical::None;
+            horizontal = Horizontal::None;
+        }
     }
-    return relative.size() < absolute.size() ? relative : absolute;
+    if (out == nullptr) return length;
+    if (length == absolute && vertical == Vertical::None && horizontal == Horizontal::None) {
+        *out += "\x1b[";
+        if (row != 1 || column != 1) appendNumber(*out, row);
+        if (column != 1) {
+            *out += ';';
+            appendNumber(*out, column);
+        }
+        *out += 'H';
+        return length;
+    }
+    const int down = row - from.row;
+    if (vertical == Vertical::LineFeeds) out->append(static_cast<std::size_t>(down), '\n');
+    if (vertical == Vertical::Counted) appendCounted(*out, std::abs(down), down > 0 ? 'B' : 'A');
+    const int right = column - from.column;
+    switch (horizontal) {
+    case Horizontal::None: break;
+    case Horizontal::Return: out->push_back('\r'); break;
+    case Horizontal::Backspaces: out->append(static_cast<std::size_t>(-right), '\b'); break;
+    case Horizontal::Counted: appendCounted(*out, std::abs(right), right > 0 ? 'C' : 'D'); break;
+    case Horizontal::ToColumn:
+        *out += "\x1b[";
+        appendNumber(*out, column);
+        *out += 'G';
+        break;
+    case Horizontal::ReturnThenRight:
+        out->push_back('\r');
+        appendCounted(*out, column - 1, 'C');
+        break;
+    }
+    return length;
 }
 
 void Presenter::moveTo(std::string& out, int row, int column) {
     if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column == cursor_.column) return;
-    std::string move = movement(cursor_, row, column);
+    const std::size_t move = movement(cursor_, row, column, nullptr);
     if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column > cursor_.column) {
         // Rewriting the unchanged cells in between can be shorter than any
         // movement.
-        std::string rewrite;
+        std::size_t rewrite = 0;
         bool possible = true;
-        for (int c = cursor_.column; c < column && possible && rewrite.size() < move.size(); ++c) {
+        for (int c = cursor_.column; c < column && possible && rewrite < move; ++c) {
             const std::size_t i = index(row, c);
             possible = known_[i] && penDraws(pen_, shown_[i]);
-            if (possible) rewrite += glyphBytes_[shown_[i].glyph];
+            rewrite += glyphBytes_[shown_[i].glyph].size();
         }
-        if (possible && rewrite.size() < move.size()) move = std::move(rewrite);
+        if (possible && rewrite < move) {
+            for (int c = cursor_.column; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
+            cursor_ = Cursor{true, row, column, true};
+            return;
+        }
     }
-    out += move;
+    movement(cursor_, row, column, &out);
     cursor_ = Cursor{true, row, column, true};
 }
 
@@ -241,7 +315,7 @@ std::size_t Presenter::gapCost(int row, int from, int to) const {
     // draws: rewriting them is the alternative to moving.
     if (from == to) return 0;
     const std::size_t rewrite = static_cast<std::size_t>(to - from) * glyphBytes_[desired_[index(row, from)].glyph].size();
-    return std::min(rewrite, movement(Cursor{true, row, from, true}, row, to).size());
+    return std::min(rewrite, movement(Cursor{true, row, from, true}, row, to, nullptr));
 }
 
 void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
@@ -307,7 +381,7 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     setPen(out, cell, hasNext ? &desired_[cells[last + 1]] : nullptr);
 
     const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
-    const auto thenTo = [&](const Cursor& from) { return hasNext ? movement(from, nextRow, nextColumn).size() : 0; };
+    const auto thenTo = [&](const Cursor& from) { return hasNext ? movement(from, nextRow, nextColumn, nullptr) : 0; };
     const Cursor afterWriting{true, row, lastColumn + 1, lastColumn < size_.columns};
     const Cursor afterErasing{true, row, column, true};
 
@@ -343,7 +417,7 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
         for (int c = from; c <= to; ++c) {
             const std::size_t i = index(row, c);
             shown_[i] = shown;
-            known_[i] = true;
+            known_[i] = 1;
         }
     };
     switch (way) {
@@ -422,44 +496,23 @@ void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cel
         return;
     }
 
-    const int row = rowOf(cells[begin]);
-    const std::size_t rowStart = index(row, area_.left);
-    const auto width = static_cast<std::size_t>(area_.columns);
-    const std::vector<TermCell> shownBefore(shown_.begin() + static_cast<std::ptrdiff_t>(rowStart),
-                                            shown_.begin() + static_cast<std::ptrdiff_t>(rowStart + width));
-    std::vector<bool> knownBefore(width);
-    for (std::size_t c = 0; c < width; ++c) knownBefore[c] = known_[rowStart + c];
-    const Pen penBefore = pen_;
-    const Cursor cursorBefore = cursor_;
-    const auto restore = [&] {
-        std::copy(shownBefore.begin(), shownBefore.end(), shown_.begin() + static_cast<std::ptrdiff_t>(rowStart));
-        for (std::size_t c = 0; c < width; ++c) known_[rowStart + c] = knownBefore[c];
-        pen_ = penBefore;
-        cursor_ = cursorBefore;
-    };
-
+    const std::vector<std::size_t> rows{index(rowOf(cells[begin]), area_.left)};
+    const Snapshot before = snapshot(rows);
     std::string best;
     paintRuns(best);
-    std::size_t chosen = 17;
+    Snapshot chosen = snapshot(rows);
     for (const std::size_t b : candidates) {
         if (b == 17) continue;
-        restore();
+        restore(before);
         const TermCell blank = b == 16 ? TermCell{' ', 7, 0, true} : TermCell{' ', 7, static_cast<std::uint8_t>(b), false};
         std::string tried;
         if (underpaint(tried, cells, begin, end, blank) && tried.size() < best.size()) {
             best = std::move(tried);
-            chosen = b;
+            chosen = snapshot(rows);
         }
     }
-    // Paint again the way chosen, so that the shadow, pen and cursor are its.
-    restore();
-    if (chosen == 17) {
-        paintRuns(out);
-    } else {
-        const TermCell blank =
-            chosen == 16 ? TermCell{' ', 7, 0, true} : TermCell{' ', 7, static_cast<std::uint8_t>(chosen), false};
-        static_cast<void>(underpaint(out, cells, begin, end, blank));
-    }
+    restore(chosen);
+    out += best;
 }
 
 // Erases the row in `blank` from its first change to its last change that
@@ -508,7 +561,7 @@ bool Presenter::underpaint(std::string& out, const std::vector<std::uint32_t>& c
     const TermCell erasedCell{' ', pen_.foreground, pen_.background, pen_.plain};
     for (int c = first; c <= erasedTo; ++c) {
         shown_[index(row, c)] = erasedCell;
-        known_[index(row, c)] = true;
+        known_[index(row, c)] = 1;
     }
     for (std::size_t k = 0; k < paintCount;) paintRun(out, rowCells_, k, paintCount);
     return true;
@@ -525,48 +578,23 @@ std::string Presenter::paintInBestOrder() {
     }
     if (starts.size() < 2 || starts.size() > kMostRowsReordered) return paint(changed_);
 
-    const auto width = static_cast<std::size_t>(area_.columns);
-    std::vector<TermCell> shownBefore;
-    std::vector<bool> knownBefore;
-    for (const std::size_t k : starts) {
-        const std::size_t rowStart = index(rowOf(changed_[k]), area_.left);
-        for (std::size_t c = 0; c < width; ++c) {
-            shownBefore.push_back(shown_[rowStart + c]);
-            knownBefore.push_back(known_[rowStart + c]);
-        }
-    }
-    const Pen penBefore = pen_;
-    const Cursor cursorBefore = cursor_;
-    const auto restore = [&] {
-        std::size_t saved = 0;
-        for (const std::size_t k : starts) {
-            const std::size_t rowStart = index(rowOf(changed_[k]), area_.left);
-            for (std::size_t c = 0; c < width; ++c, ++saved) {
-                shown_[rowStart + c] = shownBefore[saved];
-                known_[rowStart + c] = knownBefore[saved];
-            }
-        }
-        pen_ = penBefore;
-        cursor_ = cursorBefore;
-    };
-    const auto from = [this](std::size_t first) {
-        reordered_.assign(changed_.begin() + static_cast<std::ptrdiff_t>(first), changed_.end());
-        reordered_.insert(reordered_.end(), changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(first));
-        return paint(reordered_);
-    };
-
+    std::vector<std::size_t> rows;
+    for (const std::size_t k : starts) rows.push_back(index(rowOf(changed_[k]), area_.left));
+    const Snapshot before = snapshot(rows);
     std::string best = paint(changed_);
-    std::size_t bestFirst = 0;
+    Snapshot chosen = snapshot(rows);
     for (std::size_t r = 1; r < starts.size(); ++r) {
-        restore();
-        std::string tried = from(starts[r]);
+        restore(before);
+        reordered_.assign(changed_.begin() + static_cast<std::ptrdiff_t>(starts[r]), changed_.end());
+        reordered_.insert(reordered_.end(), changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(starts[r]));
+        std::string tried = paint(reordered_);
         if (tried.size() < best.size()) {
             best = std::move(tried);
-            bestFirst = starts[r];
+            chosen = snapshot(rows);
         }
     }
-    restore();
-    return bestFirst == 0 ? paint(changed_) : from(bestFirst);
+    restore(chosen);
+    return best;
 }
 
 Presenter::TermCell Presenter::commonBlank() const {
@@ -591,7 +619,7 @@ std::string Presenter::paintAfterErase() {
     setPen(out, blank, changed_.empty() ? nullptr : &desired_[changed_.front()]);
     out += "\x1b[2J";
     std::fill(shown_.begin(), shown_.end(), TermCell{' ', pen_.foreground, pen_.background, pen_.plain});
-    std::fill(known_.begin(), known_.end(), true);
+    std::fill(known_.begin(), known_.end(), std::uint8_t{1});
     out += paint(changed_);
     return out;
 }
@@ -602,6 +630,14 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
     collectChanges(screen);
     if (changed_.empty()) return {};
 
+    // With nothing on the terminal known, erasing it all first is the way.
+    const bool nothingKnown = nothingKnown_;
+    nothingKnown_ = false;
+    if (profile_.eraseInColour && nothingKnown) {
+        std::string out = paintAfterErase();
+        if (out.size() >= kSynchronizedFrameBytes) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+        return out;
+    }
     const Pen penBefore = pen_;
     const Cursor cursorBefore = cursor_;
     std::string out = paintInBestOrder();

@@ -67,6 +67,18 @@ private:
         int columns = 0;
     };
 
+    // What painting some rows can change: their cells in the shadow, the
+    // pen and the cursor; kept so that ways of painting them can be tried.
+    struct Snapshot {
+        std::vector<std::size_t> rowStarts;  // each row's first cell
+        std::vector<TermCell> shown;
+        std::vector<std::uint8_t> known;
+        Pen pen;
+        Cursor cursor;
+    };
+
+    [[nodiscard]] Snapshot snapshot(std::vector<std::size_t> rowStarts) const;
+    void restore(const Snapshot& saved);
     void resize(TerminalSize size);
     void compose(const ScreenBuffer& screen);
     void composeSizeNotice();
@@ -84,7 +96,7 @@ private:
     [[nodiscard]] bool penDraws(const Pen& pen, const TermCell& cell) const;
     [[nodiscard]] bool repeatable(const TermCell& cell) const;
     void moveTo(std::string& out, int row, int column);
-    [[nodiscard]] std::string movement(const Cursor& from, int row, int column) const;
+    std::size_t movement(const Cursor& from, int row, int column, std::string* out) const;
     [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
     void setPen(std::string& out, const TermCell& cell, const TermCell* next);
     void wrote(int row, int lastColumn);
@@ -111,7 +123,8 @@ private:
     int screenLeft_ = 1;
     std::vector<TermCell> desired_;
     std::vector<TermCell> shown_;
-    std::vector<bool> known_;
+    std::vector<std::uint8_t> known_;  // 1 where shown_ is what the terminal shows
+    bool nothingKnown_ = true;  // no cell of known_ is set
     std::vector<std::uint32_t> changed_;  // cells this frame sends, in order
     std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
     std::vector<std::uint32_t> reordered_;  // changed_ from another row on
