@@ -14,6 +14,11 @@ namespace {
 // knows it shows them at once; others ignore the brackets.
 constexpr std::size_t kSynchronizedFrameBytes = 1024;
 
+std::string synchronized(std::string frame) {
+    if (frame.size() < kSynchronizedFrameBytes) return frame;
+    return "\x1b[?2026h" + frame + "\x1b[?2026l";
+}
+
 // The PC numbers its colours blue, green, red from bit 0; ANSI red, green, blue.
 int ansiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
@@ -176,7 +181,9 @@ void Presenter::composeSizeNotice() {
     }
 }
 
-void Presenter::collectChanges(const ScreenBuffer& screen) {
+// Brings desired_ up to `screen` and, when `list` is set, lists in changed_
+// the cells that differ from what the terminal shows.
+void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
     const bool fullScreen = size_.rows >= kScreenRows && size_.columns >= kScreenColumns;
     changed_.clear();
     const auto differs = [this](std::size_t i) { return !known_[i] || !looksSame(shown_[i], desired_[i]); };
@@ -193,7 +200,7 @@ void Presenter::collectChanges(const ScreenBuffer& screen) {
         }
     } else {
         compose(screen);
-        for (std::size_t i = 0; i < desired_.size(); ++i) {
+        for (std::size_t i = 0; i < desired_.size() && list; ++i) {
             if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
         }
     }
@@ -627,17 +634,16 @@ std::string Presenter::paintAfterErase() {
 std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
     if (size != size_ || desired_.empty()) resize(size);
     if (desired_.empty()) return {};
-    collectChanges(screen);
+    // With nothing on the terminal known, erasing it all first is the way.
+    if (profile_.eraseInColour && nothingKnown_) {
+        nothingKnown_ = false;
+        collectChanges(screen, false);
+        return synchronized(paintAfterErase());
+    }
+    nothingKnown_ = false;
+    collectChanges(screen, true);
     if (changed_.empty()) return {};
 
-    // With nothing on the terminal known, erasing it all first is the way.
-    const bool nothingKnown = nothingKnown_;
-    nothingKnown_ = false;
-    if (profile_.eraseInColour && nothingKnown) {
-        std::string out = paintAfterErase();
-        if (out.size() >= kSynchronizedFrameBytes) out = "\x1b[?2026h" + out + "\x1b[?2026l";
-        return out;
-    }
     const Pen penBefore = pen_;
     const Cursor cursorBefore = cursor_;
     std::string out = paintInBestOrder();
@@ -656,10 +662,7 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
             cursor_ = cursorAfter;
         }
     }
-    if (out.size() >= kSynchronizedFrameBytes) {
-        out = "\x1b[?2026h" + out + "\x1b[?2026l";
-    }
-    return out;
+    return synchronized(std::move(out));
 }
 
 }  // namespace quorl

@@ -23,9 +23,10 @@ namespace quorl {
 
 class Presenter {
 public:
-    // More than any display shows; beyond it a terminal's cells are left as
-    // they are, and an erase of the whole screen paints them at no cost.
-    static constexpr int kMaxAreaRows = 512;
+    // More than a large display shows in a small font; beyond it a
+    // terminal's cells are left as they are, or painted by an erase of the
+    // whole screen at no cost. At most a few MiB of cells are kept.
+    static constexpr int kMaxAreaRows = 320;
     static constexpr int kMaxAreaColumns = 1024;
 
     explicit Presenter(const TerminalProfile& profile);
@@ -82,7 +83,7 @@ private:
     void resize(TerminalSize size);
     void compose(const ScreenBuffer& screen);
     void composeSizeNotice();
-    void collectChanges(const ScreenBuffer& screen);
+    void collectChanges(const ScreenBuffer& screen, bool list);
     [[nodiscard]] std::string paint(const std::vector<std::uint32_t>& cells);
     [[nodiscard]] std::string paintInBestOrder();
     [[nodiscard]] std::string paintAfterErase();
