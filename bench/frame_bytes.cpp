@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json_object.h"
@@ -501,6 +502,22 @@ Figure measure(const Terminal& t, const std::string& what, const std::vector<std
     return Figure{t.term, what, frame.size() + set + fixed, bound + set + fixed};
 }
 
+// The keys the pty benchmark types in turn, all of which change the screen.
+constexpr const char* kCycle[] = {"\x1b[A", "\x1b[5~", "\x1bOP", "\x1b[2~", "\x1b[B",
+                                  "\x1b[6~", "+",       "\x1b[3~", "\x1b[A", "\x1b[H"};
+
+const char* nameOf(std::string_view key) {
+    if (key == "\x1b[A") return "Up";
+    if (key == "\x1b[B") return "Down";
+    if (key == "\x1b[5~") return "PgUp";
+    if (key == "\x1b[6~") return "PgDn";
+    if (key == "\x1b[2~") return "Ins";
+    if (key == "\x1b[3~") return "Del";
+    if (key == "\x1bOP") return "F1";
+    if (key == "\x1b[H") return "Home";
+    return "+";
+}
+
 struct Key {
     const char* label;
     std::vector<std::string> setup;
@@ -538,17 +555,26 @@ int run(int argc, char** argv) {
         figures.push_back(measure(t, "exit", {}, {"\x1b"}, restoreSequence(t.profile).size()));
         if (std::strcmp(t.term, "xterm") == 0 || std::strcmp(t.term, "xterm-256color") == 0) {
             for (const Key& key : keys) figures.push_back(measure(t, key.label, key.setup, {key.key}, 0));
+            // The pty benchmark's cycle of keys, once through and then each
+            // key of the second time round.
+            std::vector<std::string> typed(std::begin(kCycle), std::end(kCycle));
+            for (const char* key : kCycle) {
+                const std::string label = std::string(nameOf(key)) + ", in a session";
+                figures.push_back(measure(t, label, typed, {key}, 0));
+                typed.emplace_back(key);
+            }
+            figures.push_back(measure(t, "10,000 + then Up", {}, {std::string(10000, '+') + "\x1b[A"}, 0));
         }
     }
 
     std::printf("Bytes sent, in process, beside a lower bound on any output from the same state\n");
     std::printf("(start-up: set-up sequences and first frame; exit: last frame and restore sequence)\n\n");
-    std::printf("  %-16s %-16s %8s %8s %7s\n", "TERM", "frame", "bytes", "bound", "ratio");
+    std::printf("  %-16s %-22s %8s %8s %7s\n", "TERM", "frame", "bytes", "bound", "ratio");
     std::vector<JsonObject> rows;
     for (const Figure& f : figures) {
         const double ratio = f.bound == 0 ? (f.bytes == 0 ? 1.0 : std::numeric_limits<double>::infinity())
                                           : static_cast<double>(f.bytes) / static_cast<double>(f.bound);
-        std::printf("  %-16s %-16s %8zu %8zu %7.3f\n", f.term.c_str(), f.what.c_str(), f.bytes, f.bound, ratio);
+        std::printf("  %-16s %-22s %8zu %8zu %7.3f\n", f.term.c_str(), f.what.c_str(), f.bytes, f.bound, ratio);
         rows.push_back(JsonObject()
                            .string("term", f.term)
                            .string("frame", f.what)

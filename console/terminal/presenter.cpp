@@ -325,6 +325,18 @@ std::size_t Presenter::gapCost(int row, int from, int to) const {
     return std::min(rewrite, movement(Cursor{true, row, from, true}, row, to, nullptr));
 }
 
+// The first of cells[from...] that a pen drawing `cell` would not draw as it
+// is (blanks on its background come with it), for setPen to look ahead to.
+const Presenter::TermCell* Presenter::nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
+                                                const TermCell& cell) const {
+    constexpr std::size_t kLookahead = 16;
+    for (std::size_t k = from; k < cells.size() && k < from + kLookahead; ++k) {
+        const TermCell& next = desired_[cells[k]];
+        if (next.glyph != ' ' || next.plain != cell.plain || next.background != cell.background) return &next;
+    }
+    return nullptr;
+}
+
 void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
     if (penDraws(pen_, cell)) return;
     if (cell.plain) {
@@ -385,7 +397,7 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     const int nextColumn = hasNext ? columnOf(cells[last + 1]) : 0;
 
     moveTo(out, row, column);
-    setPen(out, cell, hasNext ? &desired_[cells[last + 1]] : nullptr);
+    setPen(out, cell, nextDrawn(cells, last + 1, cell));
 
     const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
     const auto thenTo = [&](const Cursor& from) { return hasNext ? movement(from, nextRow, nextColumn, nullptr) : 0; };
@@ -559,7 +571,7 @@ bool Presenter::underpaint(std::string& out, const std::vector<std::uint32_t>& c
     if (end < cells.size()) rowCells_.push_back(cells[end]);
 
     moveTo(out, row, first);
-    setPen(out, blank, rowCells_.empty() ? nullptr : &desired_[rowCells_.front()]);
+    setPen(out, blank, nextDrawn(rowCells_, 0, blank));
     if (line) {
         out += "\x1b[K";
     } else {
@@ -623,7 +635,7 @@ std::string Presenter::paintAfterErase() {
         if (!looksSame(desired_[i], blank)) changed_.push_back(static_cast<std::uint32_t>(i));
     }
     std::string out;
-    setPen(out, blank, changed_.empty() ? nullptr : &desired_[changed_.front()]);
+    setPen(out, blank, nextDrawn(changed_, 0, blank));
     out += "\x1b[2J";
     std::fill(shown_.begin(), shown_.end(), TermCell{' ', pen_.foreground, pen_.background, pen_.plain});
     std::fill(known_.begin(), known_.end(), std::uint8_t{1});

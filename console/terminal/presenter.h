@@ -99,6 +99,8 @@ private:
     void moveTo(std::string& out, int row, int column);
     std::size_t movement(const Cursor& from, int row, int column, std::string* out) const;
     [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
+    [[nodiscard]] const TermCell* nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
+                                            const TermCell& cell) const;
     void setPen(std::string& out, const TermCell& cell, const TermCell* next);
     void wrote(int row, int lastColumn);
 
