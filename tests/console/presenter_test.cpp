@@ -105,6 +105,8 @@ TEST(Presenter, ExactBytesOfEachSaving) {
         {"a cell, its colours set with it", Kind::Plain, {}, {{5, 10, "x", 14, 1}}, "\x1b[5;10H\x1b[93;44mx"},
         {"a blank takes the foreground the next glyph needs", Kind::Plain, {}, {{5, 10, " x", 14, 1}},
          "\x1b[5;10H\x1b[93;44m x"},
+        {"and past blanks on the same background", Kind::Plain, {},
+         {{5, 10, " ", 7, 1}, {5, 20, " ", 7, 1}, {5, 30, "x", 14, 1}}, "\x1b[5;10H\x1b[93;44m \x1b[9C \x1b[9Cx"},
         {"a blank whose foreground is another is no change", Kind::Plain, {}, {{5, 10, " ", 14, 0}}, ""},
         {"a short gap is rewritten", Kind::Plain, {}, {{5, 10, "a"}, {5, 13, "b"}}, "\x1b[5;10Ha  b"},
         {"a long gap is a move", Kind::Plain, {}, {{5, 10, "a"}, {5, 30, "b"}}, "\x1b[5;10Ha\x1b[19Cb"},
