@@ -1,8 +1,11 @@
 // Turns the cell buffer into terminal output. It keeps a shadow of what the
-// terminal shows and sends only the cells that differ, choosing for each
-// run of cells the shortest of writing them, repeating a character and
-// erasing (where the terminal erases in colour), with the cheapest cursor
-// movement and colour changes, as one string for one write.
+// terminal shows and sends only the cells that differ, as one string for one
+// write, choosing what costs fewest bytes: for each run of like cells,
+// writing them, a character and a REP, or an erase (where the terminal is
+// known to erase in colour); for each row, whether to erase a span in one
+// colour and paint the rest over it; for a frame of a few rows, which row
+// to start from; for a large change, whether to erase the whole screen
+// first; and the cheapest cursor movements and colour changes throughout.
 //
 // A terminal of at least 80x25 shows the screen centred, every cell around
 // it in the border colour; a smaller one shows a notice of the size needed.
