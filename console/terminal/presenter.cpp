@@ -1,6 +1,7 @@
 #include "presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "cp437.h"
@@ -13,9 +14,10 @@ namespace {
 // knows it shows them at once; others ignore the brackets.
 constexpr std::size_t kSynchronizedFrameBytes = 1024;
 
-// The widest gap of unchanged cells that may be rewritten instead of moving
-// the cursor over it.
-constexpr int kMaxRewrittenGap = 8;
+std::string synchronized(std::string frame) {
+    if (frame.size() < kSynchronizedFrameBytes) return frame;
+    return "\x1b[?2026h" + frame + "\x1b[?2026l";
+}
 
 // The PC numbers its colours blue, green, red from bit 0; ANSI red, green, blue.
 int ansiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
@@ -41,6 +43,17 @@ std::string colourParam(ColorMode mode, int pc, bool background, bool brightBack
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
+std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 10; }
+
+// CSI n <final>, the count left out where it is 1 (the default).
+void appendCounted(std::string& out, int n, char final) {
+    out += "\x1b[";
+    if (n != 1) appendNumber(out, n);
+    out += final;
+}
+
+std::size_t countedLength(int n) { return 3 + (n != 1 ? digits(n) : 0); }
+
 }  // namespace
 
 Presenter::Presenter(const TerminalProfile& profile) : profile_(profile) {
@@ -62,9 +75,57 @@ Presenter::Presenter(const TerminalProfile& profile) : profile_(profile) {
 
 void Presenter::invalidate() {
     lastValid_ = false;
-    std::fill(known_.begin(), known_.end(), false);
+    nothingKnown_ = true;
+    std::fill(known_.begin(), known_.end(), std::uint8_t{0});
     pen_.known = false;
-    cursorKnown_ = false;
+    cursor_.known = false;
+}
+
+Presenter::Snapshot Presenter::snapshot(std::vector<std::size_t> rowStarts) const {
+    Snapshot saved{std::move(rowStarts), {}, {}, pen_, cursor_};
+    const auto width = static_cast<std::ptrdiff_t>(area_.columns);
+    saved.shown.reserve(saved.rowStarts.size() * static_cast<std::size_t>(width));
+    saved.known.reserve(saved.shown.capacity());
+    for (const std::size_t start : saved.rowStarts) {
+        const auto from = static_cast<std::ptrdiff_t>(start);
+        saved.shown.insert(saved.shown.end(), shown_.begin() + from, shown_.begin() + from + width);
+        saved.known.insert(saved.known.end(), known_.begin() + from, known_.begin() + from + width);
+    }
+    return saved;
+}
+
+void Presenter::restore(const Snapshot& saved) {
+    const auto width = static_cast<std::ptrdiff_t>(area_.columns);
+    std::ptrdiff_t k = 0;
+    for (const std::size_t start : saved.rowStarts) {
+        const auto to = static_cast<std::ptrdiff_t>(start);
+        std::copy(saved.shown.begin() + k, saved.shown.begin() + k + width, shown_.begin() + to);
+        std::copy(saved.known.begin() + k, saved.known.begin() + k + width, known_.begin() + to);
+        k += width;
+    }
+    pen_ = saved.pen;
+    cursor_ = saved.cursor;
+}
+
+void Presenter::resize(TerminalSize size) {
+    size_ = size;
+    const int rows = std::clamp(size.rows, 0, kMaxAreaRows);
+    const int columns = std::clamp(size.columns, 0, kMaxAreaColumns);
+    // The area and the screen are both centred on the terminal, so the
+    // screen lies inside the area.
+    area_ = Area{(size.rows - rows) / 2 + 1, (size.columns - columns) / 2 + 1, rows, columns};
+    screenTop_ = (size.rows - kScreenRows) / 2 + 1;
+    screenLeft_ = (size.columns - kScreenColumns) / 2 + 1;
+    const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    desired_.assign(cells, TermCell{});
+    shown_.assign(cells, TermCell{});
+    known_.assign(cells, 0);
+    nothingKnown_ = true;
+    changed_.clear();
+    changed_.shrink_to_fit();
+    pen_.known = false;
+    cursor_.known = false;
+    lastValid_ = false;
 }
 
 bool Presenter::looksSame(const TermCell& a, const TermCell& b) {
@@ -74,10 +135,16 @@ bool Presenter::looksSame(const TermCell& a, const TermCell& b) {
     return a.background == b.background && (a.glyph == ' ' || a.foreground == b.foreground);
 }
 
-bool Presenter::penDraws(const TermCell& cell) const {
-    if (!pen_.known || pen_.plain != cell.plain) return false;
+bool Presenter::penDraws(const Pen& pen, const TermCell& cell) const {
+    if (!pen.known || pen.plain != cell.plain) return false;
     if (cell.plain) return true;
-    return pen_.background == cell.background && (cell.glyph == ' ' || pen_.foreground == cell.foreground);
+    return pen.background == cell.background && (cell.glyph == ' ' || pen.foreground == cell.foreground);
+}
+
+bool Presenter::repeatable(const TermCell& cell) const {
+    // REP repeats ASCII only: tmux repeats something else after UTF-8.
+    const std::string& bytes = glyphBytes_[cell.glyph];
+    return profile_.repeatCharacter && bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80;
 }
 
 void Presenter::compose(const ScreenBuffer& screen) {
@@ -88,12 +155,11 @@ void Presenter::compose(const ScreenBuffer& screen) {
     }
     const TermCell border{' ', 7, screen.border, plain};
     std::fill(desired_.begin(), desired_.end(), border);
-    const int top = (size_.rows - kScreenRows) / 2;
-    const int left = (size_.columns - kScreenColumns) / 2;
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = screen.at(row, column);
-            desiredAt(top + row, left + column) = TermCell{cell.glyph, cell.foreground, cell.background, plain};
+            desired_[index(screenTop_ + row - 1, screenLeft_ + column - 1)] =
+                TermCell{cell.glyph, cell.foreground, cell.background, plain};
         }
     }
 }
@@ -110,75 +176,169 @@ void Presenter::composeSizeNotice() {
         const int width = std::min(static_cast<int>(line.size()), size_.columns);
         const int start = (size_.columns - width) / 2 + 1;
         for (int k = 0; k < width; ++k) {
-            desiredAt(first + i, start + k).glyph = static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]);
+            desired_[index(first + i, start + k)].glyph = static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]);
         }
     }
 }
 
-std::string Presenter::movement(int row, int column) const {
-    std::string absolute = "\x1b[";
-    if (row != 1 || column != 1) appendNumber(absolute, row);
-    if (column != 1) {
-        absolute += ';';
-        appendNumber(absolute, column);
-    }
-    absolute += 'H';
-    if (!cursorKnown_) return absolute;
-
-    std::string relative;
-    const int down = row - cursorRow_;
-    if (down > 0 && down <= 3) {
-        // Raw mode sends a line feed as it is: one row down, same column.
-        relative.append(static_cast<std::size_t>(down), '\n');
-    } else if (down != 0) {
-        relative += "\x1b[";
-        if (std::abs(down) != 1) appendNumber(relative, std::abs(down));
-        relative += down > 0 ? 'B' : 'A';
-    }
-    const int right = column - cursorColumn_;
-    if (right != 0) {
-        std::string horizontal;
-        if (column == 1) {
-            horizontal = "\r";
-        } else if (right < 0 && right >= -3) {
-            horizontal.assign(static_cast<std::size_t>(-right), '\b');
-        } else {
-            horizontal = "\x1b[";
-            if (std::abs(right) != 1) appendNumber(horizontal, std::abs(right));
-            horizontal += right > 0 ? 'C' : 'D';
-            std::string toColumn = "\x1b[";
-            appendNumber(toColumn, column);
-            toColumn += 'G';
-            if (toColumn.size() < horizontal.size()) horizontal = toColumn;
+// Brings desired_ up to `screen` and, when `list` is set, lists in changed_
+// the cells that differ from what the terminal shows.
+void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
+    const bool fullScreen = size_.rows >= kScreenRows && size_.columns >= kScreenColumns;
+    changed_.clear();
+    const auto differs = [this](std::size_t i) { return !known_[i] || !looksSame(shown_[i], desired_[i]); };
+    if (lastValid_ && fullScreen && screen.border == last_.border) {
+        const bool plain = profile_.colorMode == ColorMode::Monochrome;
+        for (int row = 1; row <= kScreenRows; ++row) {
+            if (std::memcmp(&screen.at(row, 1), &last_.at(row, 1), sizeof(Cell) * kScreenColumns) == 0) continue;
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                const Cell& cell = screen.at(row, column);
+                const std::size_t i = index(screenTop_ + row - 1, screenLeft_ + column - 1);
+                desired_[i] = TermCell{cell.glyph, cell.foreground, cell.background, plain};
+                if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
+            }
         }
-        relative += horizontal;
+    } else {
+        compose(screen);
+        for (std::size_t i = 0; i < desired_.size() && list; ++i) {
+            if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
+        }
     }
-    return relative.size() < absolute.size() ? relative : absolute;
+    if (fullScreen) {
+        last_ = screen;
+        lastValid_ = true;
+    }
+}
+
+// The shortest way to (row, column): an absolute position, or a vertical
+// move (line feeds, CUD, CUU) with a horizontal one (CR, backspaces, CUF,
+// CUB, CHA, or CR and CUF where the column is not known). Returns its
+// length; the bytes go to `out` when it is given.
+std::size_t Presenter::movement(const Cursor& from, int row, int column, std::string* out) const {
+    const std::size_t absolute =
+        3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
+    enum class Vertical { None, LineFeeds, Counted } vertical = Vertical::None;
+    enum class Horizontal { None, Return, Backspaces, Counted, ToColumn, ReturnThenRight } horizontal = Horizontal::None;
+    std::size_t length = absolute;
+    if (from.known) {
+        const int down = row - from.row;
+        std::size_t verticalLength = 0;
+        if (down > 0 && down <= 3) {
+            // Raw mode sends a line feed as it is: one row down, same column.
+            vertical = Vertical::LineFeeds;
+            verticalLength = static_cast<std::size_t>(down);
+        } else if (down != 0) {
+            vertical = Vertical::Counted;
+            verticalLength = countedLength(std::abs(down));
+        }
+        const int right = column - from.column;
+        std::size_t horizontalLength = 0;
+        if (column == 1 && (right != 0 || !from.columnKnown)) {
+            horizontal = Horizontal::Return;
+            horizontalLength = 1;
+        } else if (!from.columnKnown) {
+            horizontal = Horizontal::ToColumn;
+            horizontalLength = 3 + digits(column);
+            if (1 + countedLength(column - 1) < horizontalLength) {
+                horizontal = Horizontal::ReturnThenRight;
+                horizontalLength = 1 + countedLength(column - 1);
+            }
+        } else if (right < 0 && right >= -3) {
+            horizontal = Horizontal::Backspaces;
+            horizontalLength = static_cast<std::size_t>(-right);
+        } else if (right != 0) {
+            horizontal = Horizontal::Counted;
+            horizontalLength = countedLength(std::abs(right));
+            if (3 + digits(column) < horizontalLength) {
+                horizontal = Horizontal::ToColumn;
+                horizontalLength = 3 + digits(column);
+            }
+        }
+        if (verticalLength + horizontalLength < absolute) {
+            length = verticalLength + horizontalLength;
+        } else {
+            vertical = Vertical::None;
+            horizontal = Horizontal::None;
+        }
+    }
+    if (out == nullptr) return length;
+    if (length == absolute && vertical == Vertical::None && horizontal == Horizontal::None) {
+        *out += "\x1b[";
+        if (row != 1 || column != 1) appendNumber(*out, row);
+        if (column != 1) {
+            *out += ';';
+            appendNumber(*out, column);
+        }
+        *out += 'H';
+        return length;
+    }
+    const int down = row - from.row;
+    if (vertical == Vertical::LineFeeds) out->append(static_cast<std::size_t>(down), '\n');
+    if (vertical == Vertical::Counted) appendCounted(*out, std::abs(down), down > 0 ? 'B' : 'A');
+    const int right = column - from.column;
+    switch (horizontal) {
+    case Horizontal::None: break;
+    case Horizontal::Return: out->push_back('\r'); break;
+    case Horizontal::Backspaces: out->append(static_cast<std::size_t>(-right), '\b'); break;
+    case Horizontal::Counted: appendCounted(*out, std::abs(right), right > 0 ? 'C' : 'D'); break;
+    case Horizontal::ToColumn:
+        *out += "\x1b[";
+        appendNumber(*out, column);
+        *out += 'G';
+        break;
+    case Horizontal::ReturnThenRight:
+        out->push_back('\r');
+        appendCounted(*out, column - 1, 'C');
+        break;
+    }
+    return length;
 }
 
 void Presenter::moveTo(std::string& out, int row, int column) {
-    if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
-    std::string move = movement(row, column);
-    const int gap = column - cursorColumn_;
-    if (cursorKnown_ && row == cursorRow_ && gap > 0 && gap <= kMaxRewrittenGap) {
-        // Rewriting a few unchanged cells can be shorter than any movement.
-        std::string rewrite;
+    if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column == cursor_.column) return;
+    const std::size_t move = movement(cursor_, row, column, nullptr);
+    if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column > cursor_.column) {
+        // Rewriting the unchanged cells in between can be shorter than any
+        // movement.
+        std::size_t rewrite = 0;
         bool possible = true;
-        for (int c = cursorColumn_; c < column && possible; ++c) {
+        for (int c = cursor_.column; c < column && possible && rewrite < move; ++c) {
             const std::size_t i = index(row, c);
-            possible = known_[i] && penDraws(shown_[i]);
-            if (possible) rewrite += glyphBytes_[shown_[i].glyph];
+            possible = known_[i] && penDraws(pen_, shown_[i]);
+            rewrite += glyphBytes_[shown_[i].glyph].size();
         }
-        if (possible && rewrite.size() < move.size()) move = std::move(rewrite);
+        if (possible && rewrite < move) {
+            for (int c = cursor_.column; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
+            cursor_ = Cursor{true, row, column, true};
+            return;
+        }
     }
-    out += move;
-    cursorKnown_ = true;
-    cursorRow_ = row;
-    cursorColumn_ = column;
+    movement(cursor_, row, column, &out);
+    cursor_ = Cursor{true, row, column, true};
+}
+
+std::size_t Presenter::gapCost(int row, int from, int to) const {
+    // The cells in between look like the run they are part of, which the pen
+    // draws: rewriting them is the alternative to moving.
+    if (from == to) return 0;
+    const std::size_t rewrite = static_cast<std::size_t>(to - from) * glyphBytes_[desired_[index(row, from)].glyph].size();
+    return std::min(rewrite, movement(Cursor{true, row, from, true}, row, to, nullptr));
+}
+
+// The first of cells[from...] that a pen drawing `cell` would not draw as it
+// is (blanks on its background come with it), for setPen to look ahead to.
+const Presenter::TermCell* Presenter::nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
+                                                const TermCell& cell) const {
+    constexpr std::size_t kLookahead = 16;
+    for (std::size_t k = from; k < cells.size() && k < from + kLookahead; ++k) {
+        const TermCell& next = desired_[cells[k]];
+        if (next.glyph != ' ' || next.plain != cell.plain || next.background != cell.background) return &next;
+    }
+    return nullptr;
 }
 
 void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
-    if (penDraws(cell)) return;
+    if (penDraws(pen_, cell)) return;
     if (cell.plain) {
         out += "\x1b[0m";
         pen_ = Pen{true, true, 0, 0};
@@ -208,64 +368,313 @@ void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* n
     pen_.background = cell.background;
 }
 
-std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
-    if (size != size_ || desired_.empty()) {
-        size_ = size;
-        const auto cells = static_cast<std::size_t>(std::max(0, size.rows) * std::max(0, size.columns));
-        desired_.assign(cells, TermCell{});
-        shown_.assign(cells, TermCell{});
-        known_.assign(cells, false);
-        pen_.known = false;
-        cursorKnown_ = false;
-        lastValid_ = false;
+void Presenter::wrote(int row, int lastColumn) {
+    // With autowrap off the cursor sticks at the last column; its column
+    // there differs between terminals, so it is forgotten.
+    cursor_ = Cursor{true, row, lastColumn + 1, lastColumn < size_.columns};
+}
+
+// Paints cells[k] and the cells after it in its row that look the same
+// (a run), then moves k past them. A run is written cell by cell, as one
+// character and a REP, or, for blanks, erased with ECH or EL; whichever
+// costs least counting the move to the next cell that changes, since an
+// erase leaves the cursor where it was.
+void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t& k,
+                         std::size_t end) {
+    const std::size_t first = cells[k];
+    const int row = rowOf(first);
+    const int column = columnOf(first);
+    const TermCell cell = desired_[first];
+    const int areaRight = area_.left + area_.columns - 1;
+    int runEnd = column;
+    while (runEnd < areaRight && looksSame(desired_[index(row, runEnd + 1)], cell)) ++runEnd;
+    const std::size_t runEndIndex = index(row, runEnd);
+    std::size_t last = k;
+    while (last + 1 < end && cells[last + 1] <= runEndIndex) ++last;
+    const int lastColumn = columnOf(cells[last]);
+    const bool hasNext = last + 1 < cells.size();
+    const int nextRow = hasNext ? rowOf(cells[last + 1]) : 0;
+    const int nextColumn = hasNext ? columnOf(cells[last + 1]) : 0;
+
+    moveTo(out, row, column);
+    setPen(out, cell, nextDrawn(cells, last + 1, cell));
+
+    const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
+    const auto thenTo = [&](const Cursor& from) { return hasNext ? movement(from, nextRow, nextColumn, nullptr) : 0; };
+    const Cursor afterWriting{true, row, lastColumn + 1, lastColumn < size_.columns};
+    const Cursor afterErasing{true, row, column, true};
+
+    enum class Way { Write, Repeat, EraseCharacters, EraseLine };
+    Way way = Way::Write;
+    std::size_t writeCost = glyphSize;
+    for (std::size_t j = k + 1; j <= last; ++j) {
+        writeCost += gapCost(row, columnOf(cells[j - 1]) + 1, columnOf(cells[j])) + glyphSize;
     }
-    if (desired_.empty()) return {};
-    const bool fullScreen = size_.rows >= kScreenRows && size_.columns >= kScreenColumns;
-    changed_.clear();
-    if (lastValid_ && fullScreen && screen.border == last_.border) {
-        const bool plain = profile_.colorMode == ColorMode::Monochrome;
-        const int top = (size_.rows - kScreenRows) / 2;
-        const int left = (size_.columns - kScreenColumns) / 2;
-        for (int row = 1; row <= kScreenRows; ++row) {
-            if (std::memcmp(&screen.at(row, 1), &last_.at(row, 1), sizeof(Cell) * kScreenColumns) == 0) continue;
-            for (int column = 1; column <= kScreenColumns; ++column) {
-                const Cell& cell = screen.at(row, column);
-                const std::size_t i = index(top + row, left + column);
-                desired_[i] = TermCell{cell.glyph, cell.foreground, cell.background, plain};
-                if (!known_[i] || !looksSame(shown_[i], desired_[i])) changed_.push_back(i);
-            }
-        }
-    } else {
-        compose(screen);
-        for (std::size_t i = 0; i < desired_.size(); ++i) {
-            if (!known_[i] || !looksSame(shown_[i], desired_[i])) changed_.push_back(i);
+    std::size_t best = writeCost + thenTo(afterWriting);
+    const int count = lastColumn - column + 1;
+    if (count > 1 && repeatable(cell)) {
+        const std::size_t cost = glyphSize + countedLength(count - 1) + thenTo(afterWriting);
+        if (cost < best) {
+            best = cost;
+            way = Way::Repeat;
         }
     }
-    if (fullScreen) {
-        last_ = screen;
-        lastValid_ = true;
+    if (cell.glyph == ' ') {
+        const std::size_t rest = thenTo(afterErasing);
+        if (profile_.eraseCharacters && countedLength(count) + rest < best) {
+            best = countedLength(count) + rest;
+            way = Way::EraseCharacters;
+        }
+        // EL reaches the terminal's last column, which the run must too.
+        if (profile_.eraseInColour && runEnd == size_.columns && 3 + rest < best) {
+            way = Way::EraseLine;
+        }
     }
 
-    std::string out;
-    for (std::size_t k = 0; k < changed_.size(); ++k) {
-        const std::size_t i = changed_[k];
-        const int row = static_cast<int>(i) / size_.columns + 1;
-        const int column = static_cast<int>(i) % size_.columns + 1;
-        const TermCell& cell = desired_[i];
-        moveTo(out, row, column);
-        setPen(out, cell, k + 1 < changed_.size() ? &desired_[changed_[k + 1]] : nullptr);
+    const TermCell erased{' ', pen_.foreground, pen_.background, pen_.plain};
+    const auto show = [this, row](int from, int to, const TermCell& shown) {
+        for (int c = from; c <= to; ++c) {
+            const std::size_t i = index(row, c);
+            shown_[i] = shown;
+            known_[i] = 1;
+        }
+    };
+    switch (way) {
+    case Way::Write:
+        for (std::size_t j = k; j <= last; ++j) {
+            const int c = columnOf(cells[j]);
+            moveTo(out, row, c);
+            out += glyphBytes_[cell.glyph];
+            show(c, c, cell);
+            wrote(row, c);
+        }
+        break;
+    case Way::Repeat:
         out += glyphBytes_[cell.glyph];
-        shown_[i] = cell;
-        known_[i] = true;
-        // With autowrap off the cursor sticks at the last column; its
-        // position there differs between terminals, so forget it.
-        cursorKnown_ = column < size_.columns;
-        cursorColumn_ = column + 1;
+        appendCounted(out, count - 1, 'b');
+        show(column, lastColumn, cell);
+        wrote(row, lastColumn);
+        break;
+    case Way::EraseCharacters:
+        appendCounted(out, count, 'X');
+        show(column, lastColumn, erased);
+        break;
+    case Way::EraseLine:
+        out += "\x1b[K";
+        show(column, runEnd, erased);
+        break;
     }
-    if (out.size() >= kSynchronizedFrameBytes) {
-        out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    k = last + 1;
+}
+
+std::string Presenter::paint(const std::vector<std::uint32_t>& cells) {
+    std::string out;
+    for (std::size_t begin = 0; begin < cells.size();) {
+        const int row = rowOf(cells[begin]);
+        std::size_t end = begin + 1;
+        while (end < cells.size() && rowOf(cells[end]) == row) ++end;
+        paintRow(out, cells, begin, end);
+        begin = end;
     }
     return out;
+}
+
+// Paints the cells [begin, end) of one row, cells[end] (if any) being the
+// next to change after them. Where the row holds runs of blanks in one
+// colour among cells of others (the gaps between the knobs, say), erasing
+// from its first change in that colour and painting only the rest over it
+// can be shorter: each way is tried and the shortest kept.
+void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
+                         std::size_t end) {
+    const auto paintRuns = [&](std::string& into) {
+        for (std::size_t k = begin; k < end;) paintRun(into, cells, k, end);
+    };
+    constexpr std::size_t kFewestForErase = 4;
+    if (!(profile_.eraseCharacters || profile_.eraseInColour) || end - begin < kFewestForErase) {
+        paintRuns(out);
+        return;
+    }
+    // The two commonest blanks among the row's changes.
+    std::array<std::size_t, 17> blanks{};
+    for (std::size_t k = begin; k < end; ++k) {
+        const TermCell& cell = desired_[cells[k]];
+        if (cell.glyph == ' ') ++blanks[cell.plain ? 16 : cell.background];
+    }
+    std::array<std::size_t, 2> candidates{17, 17};
+    for (std::size_t b = 0; b < blanks.size(); ++b) {
+        if (blanks[b] < 2) continue;
+        if (candidates[0] == 17 || blanks[b] > blanks[candidates[0]]) {
+            candidates[1] = candidates[0];
+            candidates[0] = b;
+        } else if (candidates[1] == 17 || blanks[b] > blanks[candidates[1]]) {
+            candidates[1] = b;
+        }
+    }
+    if (candidates[0] == 17) {
+        paintRuns(out);
+        return;
+    }
+
+    const std::vector<std::size_t> rows{index(rowOf(cells[begin]), area_.left)};
+    const Snapshot before = snapshot(rows);
+    std::string best;
+    paintRuns(best);
+    Snapshot chosen = snapshot(rows);
+    for (const std::size_t b : candidates) {
+        if (b == 17) continue;
+        restore(before);
+        const TermCell blank = b == 16 ? TermCell{' ', 7, 0, true} : TermCell{' ', 7, static_cast<std::uint8_t>(b), false};
+        std::string tried;
+        if (underpaint(tried, cells, begin, end, blank) && tried.size() < best.size()) {
+            best = std::move(tried);
+            chosen = snapshot(rows);
+        }
+    }
+    restore(chosen);
+    out += best;
+}
+
+// Erases the row in `blank` from its first change to its last change that
+// is such a blank (or to its end), then paints what still differs; false
+// when the terminal has no erase that fits.
+bool Presenter::underpaint(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
+                           std::size_t end, const TermCell& blank) {
+    const int row = rowOf(cells[begin]);
+    const int first = columnOf(cells[begin]);
+    const int areaRight = area_.left + area_.columns - 1;
+    int last = first;
+    for (std::size_t k = begin; k < end; ++k) {
+        if (looksSame(desired_[cells[k]], blank)) last = columnOf(cells[k]);
+    }
+    // EL may go on to the end of the row where nothing beyond `last` would
+    // be lost: every cell there changes anyway or is such a blank.
+    bool toEnd = profile_.eraseInColour && areaRight == size_.columns;
+    for (int c = last + 1; c <= areaRight && toEnd; ++c) {
+        const std::size_t i = index(row, c);
+        toEnd = looksSame(desired_[i], blank) || !known_[i] || !looksSame(shown_[i], desired_[i]);
+    }
+    const bool line = toEnd && (!profile_.eraseCharacters || 3 <= countedLength(last - first + 1));
+    if (!line && !profile_.eraseCharacters) return false;
+
+    // What is still to paint once the erase is done, then the next change
+    // after this row, which the runs look ahead to.
+    const int erasedTo = line ? areaRight : last;
+    rowCells_.clear();
+    for (int c = first; c <= areaRight; ++c) {
+        const std::size_t i = index(row, c);
+        const bool erased = c <= erasedTo;
+        if (erased ? !looksSame(desired_[i], blank) : (!known_[i] || !looksSame(shown_[i], desired_[i]))) {
+            rowCells_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    const std::size_t paintCount = rowCells_.size();
+    if (end < cells.size()) rowCells_.push_back(cells[end]);
+
+    moveTo(out, row, first);
+    setPen(out, blank, nextDrawn(rowCells_, 0, blank));
+    if (line) {
+        out += "\x1b[K";
+    } else {
+        appendCounted(out, last - first + 1, 'X');
+    }
+    const TermCell erasedCell{' ', pen_.foreground, pen_.background, pen_.plain};
+    for (int c = first; c <= erasedTo; ++c) {
+        shown_[index(row, c)] = erasedCell;
+        known_[index(row, c)] = 1;
+    }
+    for (std::size_t k = 0; k < paintCount;) paintRun(out, rowCells_, k, paintCount);
+    return true;
+}
+
+// A frame of a few rows is painted starting from whichever row makes it
+// shortest, the rows after it following in order, then those before: the
+// pen left by the last frame may suit a later row, or a row near the cursor.
+std::string Presenter::paintInBestOrder() {
+    constexpr std::size_t kMostRowsReordered = 8;
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < changed_.size(); ++k) {
+        if (k == 0 || rowOf(changed_[k]) != rowOf(changed_[k - 1])) starts.push_back(k);
+    }
+    if (starts.size() < 2 || starts.size() > kMostRowsReordered) return paint(changed_);
+
+    std::vector<std::size_t> rows;
+    for (const std::size_t k : starts) rows.push_back(index(rowOf(changed_[k]), area_.left));
+    const Snapshot before = snapshot(rows);
+    std::string best = paint(changed_);
+    Snapshot chosen = snapshot(rows);
+    for (std::size_t r = 1; r < starts.size(); ++r) {
+        restore(before);
+        reordered_.assign(changed_.begin() + static_cast<std::ptrdiff_t>(starts[r]), changed_.end());
+        reordered_.insert(reordered_.end(), changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(starts[r]));
+        std::string tried = paint(reordered_);
+        if (tried.size() < best.size()) {
+            best = std::move(tried);
+            chosen = snapshot(rows);
+        }
+    }
+    restore(chosen);
+    return best;
+}
+
+Presenter::TermCell Presenter::commonBlank() const {
+    // Index 16 counts the blanks in the terminal's own colours.
+    std::array<std::size_t, 17> blanks{};
+    for (const TermCell& cell : desired_) {
+        if (cell.glyph == ' ') ++blanks[cell.plain ? 16 : cell.background];
+    }
+    const auto most = static_cast<std::size_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    return most == 16 ? TermCell{' ', 7, 0, true} : TermCell{' ', 7, static_cast<std::uint8_t>(most), false};
+}
+
+// The screen erased in its commonest blank, then every cell that differs
+// from that blank painted.
+std::string Presenter::paintAfterErase() {
+    const TermCell blank = commonBlank();
+    changed_.clear();
+    for (std::size_t i = 0; i < desired_.size(); ++i) {
+        if (!looksSame(desired_[i], blank)) changed_.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::string out;
+    setPen(out, blank, nextDrawn(changed_, 0, blank));
+    out += "\x1b[2J";
+    std::fill(shown_.begin(), shown_.end(), TermCell{' ', pen_.foreground, pen_.background, pen_.plain});
+    std::fill(known_.begin(), known_.end(), std::uint8_t{1});
+    out += paint(changed_);
+    return out;
+}
+
+std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
+    if (size != size_ || desired_.empty()) resize(size);
+    if (desired_.empty()) return {};
+    // With nothing on the terminal known, erasing it all first is the way.
+    if (profile_.eraseInColour && nothingKnown_) {
+        nothingKnown_ = false;
+        collectChanges(screen, false);
+        return synchronized(paintAfterErase());
+    }
+    nothingKnown_ = false;
+    collectChanges(screen, true);
+    if (changed_.empty()) return {};
+
+    const Pen penBefore = pen_;
+    const Cursor cursorBefore = cursor_;
+    std::string out = paintInBestOrder();
+    // When much changes, erasing everything first may cost less. Either way
+    // every cell ends looking as wanted, so the shadow fits both.
+    if (profile_.eraseInColour && changed_.size() * 4 >= desired_.size()) {
+        const Pen penAfter = pen_;
+        const Cursor cursorAfter = cursor_;
+        pen_ = penBefore;
+        cursor_ = cursorBefore;
+        std::string erased = paintAfterErase();
+        if (erased.size() < out.size()) {
+            out = std::move(erased);
+        } else {
+            pen_ = penAfter;
+            cursor_ = cursorAfter;
+        }
+    }
+    return synchronized(std::move(out));
 }
 
 }  // namespace quorl

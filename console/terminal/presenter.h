@@ -1,9 +1,16 @@
 // Turns the cell buffer into terminal output. It keeps a shadow of what the
-// terminal shows and sends only the cells that differ, with the cheapest
-// cursor movement and colour changes, as one string for one write.
+// terminal shows and sends only the cells that differ, as one string for one
+// write, choosing what costs fewest bytes: for each run of like cells,
+// writing them, a character and a REP, or an erase (where the terminal is
+// known to erase in colour); for each row, whether to erase a span in one
+// colour and paint the rest over it; for a frame of a few rows, which row
+// to start from; for a large change, whether to erase the whole screen
+// first; and the cheapest cursor movements and colour changes throughout.
 //
 // A terminal of at least 80x25 shows the screen centred, every cell around
 // it in the border colour; a smaller one shows a notice of the size needed.
+// However large the terminal says it is, only an area of at most
+// kMaxAreaRows x kMaxAreaColumns around the screen is kept and painted.
 #pragma once
 
 #include <array>
@@ -19,6 +26,12 @@ namespace quorl {
 
 class Presenter {
 public:
+    // More than a large display shows in a small font; beyond it a
+    // terminal's cells are left as they are, or painted by an erase of the
+    // whole screen at no cost. At most a few MiB of cells are kept.
+    static constexpr int kMaxAreaRows = 320;
+    static constexpr int kMaxAreaColumns = 1024;
+
     explicit Presenter(const TerminalProfile& profile);
 
     // The bytes that take the terminal from what it shows to `screen`;
@@ -41,17 +54,68 @@ private:
         std::uint8_t foreground = 0;
         std::uint8_t background = 0;
     };
+    struct Cursor {
+        bool known = false;
+        int row = 1;  // of the terminal
+        int column = 1;
+        // After the last column is written the row is still certain, the
+        // column not: terminals disagree on where the cursor stays.
+        bool columnKnown = true;
+    };
+    // The painted part of the terminal, in the terminal's 1-based rows and
+    // columns.
+    struct Area {
+        int top = 1;
+        int left = 1;
+        int rows = 0;
+        int columns = 0;
+    };
 
+    // What painting some rows can change: their cells in the shadow, the
+    // pen and the cursor; kept so that ways of painting them can be tried.
+    struct Snapshot {
+        std::vector<std::size_t> rowStarts;  // each row's first cell
+        std::vector<TermCell> shown;
+        std::vector<std::uint8_t> known;
+        Pen pen;
+        Cursor cursor;
+    };
+
+    [[nodiscard]] Snapshot snapshot(std::vector<std::size_t> rowStarts) const;
+    void restore(const Snapshot& saved);
+    void resize(TerminalSize size);
     void compose(const ScreenBuffer& screen);
     void composeSizeNotice();
+    void collectChanges(const ScreenBuffer& screen, bool list);
+    [[nodiscard]] std::string paint(const std::vector<std::uint32_t>& cells);
+    [[nodiscard]] std::string paintInBestOrder();
+    [[nodiscard]] std::string paintAfterErase();
+    [[nodiscard]] TermCell commonBlank() const;
+    void paintRow(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin, std::size_t end);
+    [[nodiscard]] bool underpaint(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
+                                  std::size_t end, const TermCell& blank);
+    void paintRun(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t& k, std::size_t end);
+
     [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
-    [[nodiscard]] bool penDraws(const TermCell& cell) const;
+    [[nodiscard]] bool penDraws(const Pen& pen, const TermCell& cell) const;
+    [[nodiscard]] bool repeatable(const TermCell& cell) const;
     void moveTo(std::string& out, int row, int column);
+    std::size_t movement(const Cursor& from, int row, int column, std::string* out) const;
+    [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
+    [[nodiscard]] const TermCell* nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
+                                            const TermCell& cell) const;
     void setPen(std::string& out, const TermCell& cell, const TermCell* next);
-    [[nodiscard]] std::string movement(int row, int column) const;
-    TermCell& desiredAt(int row, int column) { return desired_[index(row, column)]; }
+    void wrote(int row, int lastColumn);
+
     [[nodiscard]] std::size_t index(int row, int column) const {
-        return static_cast<std::size_t>((row - 1) * size_.columns + (column - 1));
+        return static_cast<std::size_t>(row - area_.top) * static_cast<std::size_t>(area_.columns) +
+               static_cast<std::size_t>(column - area_.left);
+    }
+    [[nodiscard]] int rowOf(std::size_t i) const {
+        return area_.top + static_cast<int>(i / static_cast<std::size_t>(area_.columns));
+    }
+    [[nodiscard]] int columnOf(std::size_t i) const {
+        return area_.left + static_cast<int>(i % static_cast<std::size_t>(area_.columns));
     }
 
     TerminalProfile profile_;
@@ -60,18 +124,22 @@ private:
     std::array<std::string, 16> backgroundParams_;
 
     TerminalSize size_{0, 0};
+    Area area_;
+    int screenTop_ = 1;  // where the 80x25 screen's first cell goes
+    int screenLeft_ = 1;
     std::vector<TermCell> desired_;
     std::vector<TermCell> shown_;
-    std::vector<bool> known_;
-    std::vector<std::size_t> changed_;  // cells this frame sends, in order
+    std::vector<std::uint8_t> known_;  // 1 where shown_ is what the terminal shows
+    bool nothingKnown_ = true;  // no cell of known_ is set
+    std::vector<std::uint32_t> changed_;  // cells this frame sends, in order
+    std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
+    std::vector<std::uint32_t> reordered_;  // changed_ from another row on
     // The screen the last render brought the terminal to; while it is valid
     // only the rows that differ from it are composed and compared.
     ScreenBuffer last_;
     bool lastValid_ = false;
     Pen pen_;
-    bool cursorKnown_ = false;
-    int cursorRow_ = 1;
-    int cursorColumn_ = 1;
+    Cursor cursor_;
 };
 
 }  // namespace quorl

@@ -24,6 +24,39 @@ bool namesTerminalWithoutColour(std::string_view term) {
     return decTerminal || endsWith(term, "-mono") || endsWith(term, "-m");
 }
 
+struct EraseAndRepeat {
+    bool erase = false;       // ED and EL in the current background
+    bool characters = false;  // ECH in the current background
+    bool repeat = false;      // REP
+};
+
+// What the terminal named by TERM is known to do. A name of tmux's or
+// screen's is tmux only when TMUX is set (and, for a screen name, STY is
+// not: then either may be the one drawing). GNU screen erases in the default
+// colours, and any other TERM seen inside it (STY set) may be a borrowed
+// name, so there nothing is assumed. These are the xterm entries whose terminfo
+// claims bce, ech and rep; rxvt's claims bce, rxvt-unicode's ech as well,
+// the Linux console's bce and ech. tmux fills ED, EL and ECH with the
+// current background although its terminfo entries do not claim bce.
+EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScreen) {
+    const bool multiplexerName =
+        term == "tmux" || term.starts_with("tmux-") || term == "screen" || term.starts_with("screen-") ||
+        term.starts_with("screen.");
+    if (multiplexerName) {
+        const bool tmux = inTmux && (term.starts_with("tmux") || !inScreen);
+        return tmux ? EraseAndRepeat{true, true, true} : EraseAndRepeat{};
+    }
+    if (inScreen) return {};
+    constexpr std::string_view kXtermEntries[] = {"xterm",        "xterm-new",     "xterm-16color",
+                                                  "xterm-88color", "xterm-256color", "xterm-direct"};
+    for (const std::string_view entry : kXtermEntries) {
+        if (term == entry) return {true, true, true};
+    }
+    if (term == "linux" || term.starts_with("rxvt-unicode")) return {true, true, false};
+    if (term == "rxvt" || term.starts_with("rxvt-")) return {true, false, false};
+    return {};
+}
+
 }  // namespace
 
 Environment Environment::current() {
@@ -73,6 +106,10 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.unicode = environment.utf8Locale;
     profile.brightBackgrounds = term != "linux";
     profile.linuxConsole = term == "linux" && !isSet(environment.tmux) && !isSet(environment.sty);
+    const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty));
+    profile.eraseInColour = erase.erase;
+    profile.eraseCharacters = erase.characters;
+    profile.repeatCharacter = erase.repeat;
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

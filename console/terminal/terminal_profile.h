@@ -1,6 +1,7 @@
 // What the terminal can do, decided once from the environment: how to send
 // colours and glyphs, whether the display counts as a monochrome adapter,
-// and how keys are timed and decoded.
+// which erase and repeat sequences it is known to obey, and how keys are
+// timed and decoded.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,13 @@ struct TerminalProfile {
     // unavailable, bell pitch and length settable.
     bool linuxConsole = false;
     bool brightBackgrounds = true;
+    // Erasing the screen (ED) and the rest of a line (EL) fills the cells
+    // with the current background colour ("back colour erase"); erasing
+    // characters (ECH) does too; REP repeats the ASCII character just
+    // written. Only terminals known to do so get them.
+    bool eraseInColour = false;
+    bool eraseCharacters = false;
+    bool repeatCharacter = false;
     KeyDecoder::Options keys{};
 };
 

@@ -1,8 +1,10 @@
 // The console's services: number formats, writes into the cell buffer,
-// keys as pollKey gives them, the tone queue on a fake clock.
+// keys as pollKey gives them, the tone queue on a fake clock, and the
+// repaint after a resize or a resume.
 #include <gtest/gtest.h>
 
 #include "memory_terminal.h"
+#include "support/screen_model.h"
 #include "terminal_device.h"
 #include "text_console.h"
 
@@ -58,18 +60,37 @@ TEST(TextConsoleWrites, TextTakesTheCurrentColoursAndMovesTheCursor) {
     EXPECT_EQ(console.cursorColumn(), 25);
 }
 
-TEST(TextConsoleWrites, WritingToTheBottomRightNeverScrolls) {
+// Text past column 80 is dropped: nothing wraps to column 1 of the same or
+// the next row, and the bottom row never scrolls. Every other cell stays.
+TEST(TextConsoleWrites, TextPastColumn80IsDropped) {
     MemoryTerminal terminal;
     TerminalDevice device(terminal, TerminalProfile{});
     TextConsole console(device);
+    console.moveCursor(10, 78);
+    console.writeText("abcdef");
     console.moveCursor(24, 70);
     console.writeText("0123456789");
     console.moveCursor(25, 70);
-    console.writeText("ABCDEFGHIJKLMNOP");  // runs past column 80
-    EXPECT_EQ(console.screen().at(24, 79).glyph, '9');
-    EXPECT_EQ(console.screen().at(25, 80).glyph, 'K');
-    EXPECT_EQ(console.screen().at(1, 1).glyph, ' ') << "nothing wrapped to the top";
-    EXPECT_EQ(console.screen().at(24, 80).glyph, ' ');
+    console.writeText("ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(console.cursorColumn(), 81);
+
+    ScreenBuffer expected;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) expected.at(row, column) = Cell{' ', 7, 0};
+    }
+    const auto put = [&expected](int row, int column, std::string_view text) {
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            expected.at(row, column + static_cast<int>(k)).glyph = static_cast<std::uint8_t>(text[k]);
+        }
+    };
+    put(10, 78, "abc");
+    put(24, 70, "0123456789");
+    put(25, 70, "ABCDEFGHIJK");
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            ASSERT_EQ(console.screen().at(row, column), expected.at(row, column)) << row << "," << column;
+        }
+    }
 }
 
 TEST(PollKey, OrdinaryAndExtendedKeysInTheOrderTyped) {
@@ -174,19 +195,47 @@ TEST(Beep, LinuxConsoleSetsPitchAndLength) {
     EXPECT_NE(terminal.output().find("\x1b[10;125]\x1b[11;110]\a"), std::string::npos);
 }
 
-TEST(Present, ResizeAndRepaintComeFromTheCellBuffer) {
-    MemoryTerminal terminal;
-    terminal.addResize({30, 100}, milliseconds(1));
-    TerminalDevice device(terminal, TerminalProfile{});
-    TextConsole console(device);
-    console.writeText("hello");
-    console.present();
-    const std::size_t first = terminal.output().size();
-    console.present();
-    EXPECT_EQ(terminal.output().size(), first) << "nothing changed, nothing sent";
-    ASSERT_TRUE(console.waitForInput());
-    console.present();
-    EXPECT_GT(terminal.output().size() - first, first) << "a resize repaints all 3000 cells";
+// After a resize, and after a resume at the same size, the terminal's
+// screen can no longer be trusted: the repaint alone, on a terminal that
+// lost all it showed, draws every cell from the cell buffer.
+TEST(Present, ResizeAndResumeRepaintEveryCell) {
+    for (const char* term : {"xterm", "screen"}) {
+        SCOPED_TRACE(term);
+        Environment environment;
+        environment.term = term;
+        MemoryTerminal terminal;
+        terminal.addResize({30, 100}, milliseconds(1));
+        terminal.addResize({30, 100}, milliseconds(1));  // a resume: same size, screen unknown
+        TerminalDevice device(terminal, profileFor(environment));
+        TextConsole console(device);
+        console.setColors(14, 1, 2);
+        console.clearScreen();
+        console.writeText("hello");
+        console.present();
+        const std::size_t first = terminal.output().size();
+        console.present();
+        EXPECT_EQ(terminal.output().size(), first) << "nothing changed, nothing sent";
+
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            SCOPED_TRACE(repaint == 0 ? "resize" : "resume");
+            const std::size_t before = terminal.output().size();
+            ASSERT_TRUE(console.waitForInput());
+            console.present();
+            test::ScreenModel shown(30, 100);
+            shown.feed("\x1b[?1049h");
+            shown.feed(terminal.output().substr(before));
+            ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
+            EXPECT_TRUE(shown.fullyPainted());
+            EXPECT_EQ(shown.rowText(3).substr(10, 80), "hello" + std::string(75, ' '));
+            EXPECT_EQ(shown.at(3, 11).foreground, "16:11");
+            for (const auto& [row, column] : {std::pair{3, 11}, {27, 90}}) {
+                EXPECT_EQ(shown.at(row, column).background, "16:4") << row << "," << column;
+            }
+            for (const auto& [row, column] : {std::pair{1, 1}, {2, 100}, {30, 50}, {15, 10}, {15, 91}}) {
+                EXPECT_EQ(shown.at(row, column).background, "16:2") << "green border at " << row << "," << column;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -47,19 +47,37 @@ std::string programCommand(const std::string& environment, const std::string& ar
 
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows)
     : socket_("quorl-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++sessionNumber)),
+      viewerSocket_(socket_ + "-viewer"),
       columns_(columns),
       rows_(rows) {
+    const std::string size = " -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " ";
     // escape-time: tmux holds a lone Esc this long before passing it on.
-    run("tmux -u -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-            std::to_string(rows) + " " + quoted("sh -c " + quoted(command)) +
-            " \\; set -sg escape-time 10 \\; set -g window-size manual 2>&1",
-        &ok_);
+    // Without a status line the pane is the client's whole terminal; Tc lets
+    // 24-bit colours through the client unchanged.
+    bool program = false;
+    run("tmux -u -L " + socket_ + " -f /dev/null new-session -d" + size + quoted("sh -c " + quoted(command)) +
+            " \\; set -sg escape-time 10 \\; set -g window-size manual \\; set -g status off"
+            " \\; set -as terminal-overrides ',*:Tc' 2>&1",
+        &program);
+    bool client = false;
+    run("tmux -u -L " + viewerSocket_ + " -f /dev/null new-session -d" + size +
+            quoted("env -u TMUX TERM=screen-256color tmux -u -L " + socket_ + " attach") +
+            " \\; set -g window-size manual \\; set -g status off 2>&1",
+        &client);
+    ok_ = program && client;
 }
 
-TmuxSession::~TmuxSession() { tmux("kill-server"); }
+TmuxSession::~TmuxSession() {
+    viewer("kill-server");
+    tmux("kill-server");
+}
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
     return run("tmux -u -L " + socket_ + " " + arguments + " 2>&1");
+}
+
+std::string TmuxSession::viewer(const std::string& arguments) const {
+    return run("tmux -u -L " + viewerSocket_ + " " + arguments + " 2>&1");
 }
 
 void TmuxSession::sendKeys(const std::string& names) { tmux("send-keys " + names); }
@@ -69,11 +87,13 @@ void TmuxSession::sendBytes(const std::string& hex) { tmux("send-keys -H " + hex
 void TmuxSession::resize(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;
-    tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    const std::string size = "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows);
+    viewer(size);
+    tmux(size);
 }
 
 ScreenModel TmuxSession::capture() const {
-    const std::string lines = tmux("capture-pane -p -e -N");
+    const std::string lines = viewer("capture-pane -p -e -N");
     ScreenModel screen(rows_, columns_);
     std::istringstream stream(lines);
     // tmux states attributes only where they change, also across lines.
@@ -85,7 +105,7 @@ ScreenModel TmuxSession::capture() const {
     return screen;
 }
 
-std::string TmuxSession::text() const { return tmux("capture-pane -p"); }
+std::string TmuxSession::text() const { return viewer("capture-pane -p"); }
 
 bool TmuxSession::waitFor(const std::function<bool(const ScreenModel&)>& ready) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

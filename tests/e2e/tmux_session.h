@@ -1,7 +1,11 @@
 // The built program in a real terminal emulator: a detached tmux session on
-// a private socket. Keys go in with send-keys, the screen comes back with
-// capture-pane and is replayed on the model terminal, so glyphs and
-// colours can be compared cell by cell. Waits poll with a deadline.
+// a private socket. Keys go in with send-keys. The screen is seen through a
+// tmux client attached from a pane of a second server, as a user would see
+// it: capture-pane leaves out the cells at the end of a line that an erase
+// filled, whatever their colour, while the client paints every cell (its
+// terminal, screen-256color, claims no erase in colour). That pane is
+// captured and replayed on the model terminal, so glyphs and colours can be
+// compared cell by cell. Waits poll with a deadline.
 #pragma once
 
 #include <functional>
@@ -35,8 +39,10 @@ public:
 
 private:
     std::string tmux(const std::string& arguments) const;
+    std::string viewer(const std::string& arguments) const;
 
     std::string socket_;
+    std::string viewerSocket_;
     int columns_;
     int rows_;
     bool ok_ = false;

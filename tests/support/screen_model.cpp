@@ -33,14 +33,17 @@ std::size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
-ScreenModel::ScreenModel(int rows, int columns)
-    : rows_(rows), columns_(columns),
-      mainCells_(static_cast<std::size_t>(rows * columns)),
-      alternateCells_(static_cast<std::size_t>(rows * columns), Cell{kUnpainted}) {}
+ScreenModel::ScreenModel(int rows, int columns) : ScreenModel(rows, columns, Window{1, 1, rows, columns}) {}
+
+ScreenModel::ScreenModel(int rows, int columns, Window window)
+    : rows_(rows), columns_(columns), window_(window),
+      mainCells_(static_cast<std::size_t>(window.rows) * static_cast<std::size_t>(window.columns)),
+      alternateCells_(mainCells_.size(), Cell{kUnpainted}) {}
 
 void ScreenModel::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
+    window_ = Window{1, 1, rows, columns};
     mainCells_.assign(static_cast<std::size_t>(rows * columns), Cell{kUnpainted});
     alternateCells_.assign(static_cast<std::size_t>(rows * columns), Cell{kUnpainted});
     for (Cursor* cursor : {&cursor_, &savedCursor_}) {
@@ -52,18 +55,28 @@ void ScreenModel::resize(int rows, int columns) {
 
 std::vector<std::string> ScreenModel::rows() const {
     std::vector<std::string> out;
-    for (int row = 1; row <= rows_; ++row) out.push_back(rowText(row));
+    for (int row = window_.top; row < window_.top + window_.rows; ++row) out.push_back(rowText(row));
     return out;
 }
 
 std::string ScreenModel::rowText(int row) const {
     std::string text;
-    for (int column = 1; column <= columns_; ++column) text += at(row, column).glyph;
+    for (int column = window_.left; column < window_.left + window_.columns; ++column) text += at(row, column).glyph;
     return text;
 }
 
 const ScreenModel::Cell& ScreenModel::at(int row, int column) const {
-    return cells()[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+    return cells()[static_cast<std::size_t>(row - window_.top) * static_cast<std::size_t>(window_.columns) +
+                   static_cast<std::size_t>(column - window_.left)];
+}
+
+ScreenModel::Cell* ScreenModel::cell(int row, int column) {
+    if (row < window_.top || row >= window_.top + window_.rows || column < window_.left ||
+        column >= window_.left + window_.columns) {
+        return nullptr;
+    }
+    return &cells()[static_cast<std::size_t>(row - window_.top) * static_cast<std::size_t>(window_.columns) +
+                    static_cast<std::size_t>(column - window_.left)];
 }
 
 bool ScreenModel::fullyPainted() const {
@@ -88,6 +101,7 @@ std::size_t ScreenModel::consume(std::string_view bytes) {
     if (first == kEscape) return consumeEscape(bytes);
     const auto lead = static_cast<unsigned char>(first);
     if (lead < 0x20 || lead == 0x7f) {
+        lastGlyph_.clear();
         control(first);
         return 1;
     }
@@ -105,6 +119,7 @@ std::size_t ScreenModel::consumeEscape(std::string_view bytes) {
     if (bytes.size() < 2) return 0;
     if (bytes[1] != '[') {
         errors_.push_back(std::string("ESC ") + bytes[1]);
+        lastGlyph_.clear();
         return 2;
     }
     std::size_t end = 2;
@@ -118,12 +133,17 @@ std::size_t ScreenModel::consumeEscape(std::string_view bytes) {
     }
     if (end >= bytes.size()) return 0;
     const char final = bytes[end];
-    if (final == kCancel || final == kSubstitute) return end + 1;  // the sequence is abandoned
+    if (final == kCancel || final == kSubstitute) {  // the sequence is abandoned
+        lastGlyph_.clear();
+        return end + 1;
+    }
     if (final < 0x40 || final > 0x7e) {
         errors_.push_back("a sequence broken off by byte " + std::to_string(static_cast<unsigned char>(final)));
+        lastGlyph_.clear();
         return end;
     }
     csi(final, marker, params);
+    if (final != 'b' || marker != 0) lastGlyph_.clear();
     return end + 1;
 }
 
@@ -131,6 +151,7 @@ void ScreenModel::control(char byte) {
     switch (byte) {
     case '\r':
         cursor_.column = 1;
+        columnCertain_ = true;
         wrapPending_ = false;
         break;
     case '\n':
@@ -166,19 +187,41 @@ void ScreenModel::csi(char final, char marker, const std::string& params) {
     case 'H':
     case 'f':
         cursor_ = Cursor{count(0), count(1)};
+        columnCertain_ = true;
         break;
     case 'A': cursor_.row -= count(0); break;
     case 'B': cursor_.row += count(0); break;
     case 'C': cursor_.column += count(0); break;
     case 'D': cursor_.column -= count(0); break;
-    case 'G': cursor_.column = count(0); break;
+    case 'G':
+        cursor_.column = count(0);
+        columnCertain_ = true;
+        break;
     case 'J':
-        if (n.front() != 2) {
+    case 'K': {
+        const int mode = n.front();
+        if (mode > 2) {
             errors_.push_back("CSI " + params + final);
             return;
         }
-        // An erase paints in the current background.
-        std::fill(cells().begin(), cells().end(), Cell{" ", foreground_, background_});
+        // ED 0 and EL 0 from the cursor on, ED 1 and EL 1 up to it, 2 all.
+        const bool screen = final == 'J';
+        const int top = std::max(screen && mode != 0 ? 1 : cursor_.row, window_.top);
+        const int bottom = std::min(screen && mode != 1 ? rows_ : cursor_.row, window_.top + window_.rows - 1);
+        for (int row = top; row <= bottom; ++row) {
+            const int from = row == cursor_.row && mode == 0 ? cursor_.column : 1;
+            const int to = row == cursor_.row && mode == 1 ? cursor_.column : columns_;
+            erase(row, from, to);
+        }
+        wrapPending_ = false;
+        return;
+    }
+    case 'X':
+        erase(cursor_.row, cursor_.column, std::min(columns_, cursor_.column + count(0) - 1));
+        wrapPending_ = false;
+        return;
+    case 'b':
+        repeat(count(0));
         return;
     case 'm':
         sgr(n);
@@ -231,9 +274,35 @@ void ScreenModel::lineFeed() {
         return;
     }
     ++scrolls_;
+    // The window's rows move up; its last row shows what came from below it.
     auto& screen = cells();
-    screen.erase(screen.begin(), screen.begin() + columns_);
-    screen.insert(screen.end(), static_cast<std::size_t>(columns_), Cell{" ", foreground_, background_});
+    const auto width = static_cast<std::ptrdiff_t>(window_.columns);
+    screen.erase(screen.begin(), screen.begin() + width);
+    const bool bottom = window_.top + window_.rows - 1 == rows_;
+    screen.insert(screen.end(), static_cast<std::size_t>(width),
+                  bottom ? Cell{" ", foreground_, background_} : Cell{kUnpainted});
+}
+
+void ScreenModel::erase(int row, int first, int last) {
+    const Cell blank = eraseInColour_ ? Cell{" ", foreground_, background_} : Cell{" ", "default", "default"};
+    const int from = std::max(first, window_.left);
+    const int to = std::min(last, window_.left + window_.columns - 1);
+    for (int column = from; column <= to; ++column) {
+        if (Cell* c = cell(row, column)) *c = blank;
+    }
+}
+
+void ScreenModel::repeat(int count) {
+    if (lastGlyph_.empty()) {
+        errors_.push_back("REP with no character written just before");
+        return;
+    }
+    if (lastGlyph_.size() != 1) {
+        errors_.push_back("REP of " + lastGlyph_ + ", which is not ASCII");
+        return;
+    }
+    const std::string glyph = lastGlyph_;
+    for (int i = 0; i < count; ++i) put(glyph);
 }
 
 void ScreenModel::sgr(const std::vector<int>& n) {
@@ -267,13 +336,14 @@ void ScreenModel::put(const std::string& glyph) {
         cursor_.column = 1;
         lineFeed();
     }
-    cells()[static_cast<std::size_t>((cursor_.row - 1) * columns_ + (cursor_.column - 1))] =
-        Cell{glyph, foreground_, background_};
+    if (Cell* c = cell(cursor_.row, cursor_.column)) *c = Cell{glyph, foreground_, background_};
+    lastGlyph_ = glyph;
     if (cursor_.column < columns_) {
         ++cursor_.column;
     } else {
         // Autowrap off: the cursor sticks at the last column.
         wrapPending_ = autowrap_;
+        columnCertain_ = autowrap_;
     }
 }
 

@@ -1,11 +1,14 @@
 // What a user would see on the terminal the program draws on, rebuilt from
 // the bytes it sent: cursor movement (CUP, CUU/CUD/CUF/CUB, CHA, CR, LF, BS),
-// the alternate screen, clearing the screen, cursor visibility, autowrap,
-// UTF-8 glyphs, SGR colours in their 16, 256 and 24-bit forms. The Linux
-// console's bell settings are read past. A cell nobody drew since the
-// alternate screen was entered or the terminal resized shows kUnpainted, so
-// a repaint that misses cells shows; any sequence the model does not know is
-// recorded as an error.
+// the alternate screen, erasing (ED, EL, ECH: in the current background, or
+// in the default colours as GNU screen does), repeating (REP, which like
+// tmux's repeats only an ASCII character written just before), cursor
+// visibility, autowrap, UTF-8 glyphs, SGR colours in their 16, 256 and
+// 24-bit forms. The Linux console's bell settings are read past. A cell
+// nobody drew since the alternate screen was entered or the terminal resized
+// shows kUnpainted, so a repaint that misses cells shows; any sequence the
+// model does not know, or a REP it would not obey, is recorded as an error.
+// A window of a huge terminal can be kept in place of all of it.
 #pragma once
 
 #include <string>
@@ -26,22 +29,42 @@ public:
         std::string background = "default";
     };
 
+    // Rows and columns of the terminal that are kept, in its coordinates.
+    struct Window {
+        int top = 1;
+        int left = 1;
+        int rows = 0;
+        int columns = 0;
+    };
+
     ScreenModel(int rows, int columns);
+    ScreenModel(int rows, int columns, Window window);
+
+    // GNU screen's default: erased cells take the default colours.
+    void eraseInDefaultColours() { eraseInColour_ = false; }
 
     void feed(std::string_view bytes);
     // The new size, with every cell of both screens unknown.
     void resize(int rows, int columns);
 
-    // Row 1 first, each row its glyphs as UTF-8.
+    // The window's rows, first first, each its glyphs as UTF-8.
     [[nodiscard]] std::vector<std::string> rows() const;
     [[nodiscard]] std::string rowText(int row) const;
-    // 1-based, row first.
+    // 1-based, row first, in the terminal's coordinates, inside the window.
     [[nodiscard]] const Cell& at(int row, int column) const;
     // Line feeds on the last row, which move everything up.
     [[nodiscard]] int scrolls() const { return scrolls_; }
     [[nodiscard]] bool fullyPainted() const;
     [[nodiscard]] bool alternate() const { return alternate_; }
     [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
+    [[nodiscard]] int cursorRow() const { return cursor_.row; }
+    [[nodiscard]] int cursorColumn() const { return cursor_.column; }
+    // False once a character went into the last column with autowrap off,
+    // until the column is set again: terminals disagree on it.
+    [[nodiscard]] bool cursorColumnCertain() const { return columnCertain_; }
+    // The colours the next character or erase takes, named as a cell's.
+    [[nodiscard]] const std::string& foreground() const { return foreground_; }
+    [[nodiscard]] const std::string& background() const { return background_; }
     [[nodiscard]] int bells() const { return bells_; }
     [[nodiscard]] const std::vector<std::string>& errors() const { return errors_; }
 
@@ -57,13 +80,18 @@ private:
     void csi(char final, char marker, const std::string& params);
     void setMode(int mode, bool on);
     void put(const std::string& glyph);
+    void repeat(int count);
     void sgr(const std::vector<int>& n);
     void lineFeed();
+    // Erases columns first..last of a row of the terminal.
+    void erase(int row, int first, int last);
+    [[nodiscard]] Cell* cell(int row, int column);
     std::vector<Cell>& cells() { return alternate_ ? alternateCells_ : mainCells_; }
     [[nodiscard]] const std::vector<Cell>& cells() const { return alternate_ ? alternateCells_ : mainCells_; }
 
     int rows_;
     int columns_;
+    Window window_;
     std::vector<Cell> mainCells_;
     std::vector<Cell> alternateCells_;
     std::string foreground_ = "default";
@@ -75,6 +103,11 @@ private:
     bool cursorVisible_ = true;
     bool autowrap_ = true;
     bool wrapPending_ = false;
+    bool columnCertain_ = true;
+    bool eraseInColour_ = true;
+    // The character just written, for a REP right after it; empty after
+    // anything else.
+    std::string lastGlyph_;
     int bells_ = 0;
     std::vector<std::string> errors_;
     std::string pending_;  // a sequence or character cut off at the end of a feed

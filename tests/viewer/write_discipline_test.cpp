@@ -1,13 +1,18 @@
 // A key rewrites exactly the cells of its action, the readout value and the
 // mode word, and an unhandled key only the mode word; on the terminal, cells
-// whose contents did not change cost nothing.
+// whose contents did not change cost nothing, every key, the start-up and
+// the exit cost exactly their budgets, and the frames show the cell buffer
+// cell for cell in each terminal.
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
-#include "support/viewer_run.h"
+#include "support/key_byte_budgets.h"
 #include "support/screen_model.h"
+#include "support/shows_screen.h"
+#include "support/viewer_run.h"
+#include "terminal_modes.h"
 
 namespace quorl::test {
 namespace {
@@ -62,45 +67,98 @@ TEST(WriteDiscipline, KeysRewriteOnlyTheirCells) {
     }
 }
 
-struct OutputCase {
-    const char* label;
-    std::string setup;
-    std::string key;
-    std::size_t maxBytes;
+TerminalProfile profileOf(const char* term, bool inTmux = false) {
+    Environment environment;
+    environment.term = term;
+    if (inTmux) environment.tmux = "/tmp/tmux-0/default,1,0";
+    return profileFor(environment);
+}
+
+// The viewer on an in-memory terminal of the given profile; each burst
+// arrives a moment after the one before, then the input ends.
+struct ProfiledRun {
+    ProfiledRun(const TerminalProfile& profile, const std::vector<std::string>& bursts)
+        : device(terminal, profile), console(device), viewer(console) {
+        for (const std::string& burst : bursts) {
+            if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
+        }
+        ending = viewer.run();
+    }
+
+    MemoryTerminal terminal;
+    TerminalDevice device;
+    TextConsole console;
+    Viewer viewer;
+    Viewer::Ending ending{};
 };
 
-// Only changed cells reach the terminal: the byte counts bound the frame a
-// key costs, the replayed screen shows it is right.
-TEST(WriteDiscipline, UnchangedCellsCostNoBytes) {
-    const OutputCase cases[] = {
-        {"unhandled key is its bell alone", "", "x", 1},
-        {"Up from 0", "", "\x1b[A", 44},
-        {"PgUp from 0", "", "\x1b[5~", 46},
-        {"F1 at start", "", "\x1bOP", 46},
-        {"Ins after Ins", "\x1b[2~", "\x1b[2~", 18},
-        {"Del after Home", "\x1b[H", "\x1b[3~", 22},
-        {"Home at 0", "\x1b[H", "\x1b[H", 0},
-    };
-    for (const OutputCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        ViewerRun before({c.setup});
-        ViewerRun after({c.setup, c.key});
-        const std::string& all = after.terminal.output();
-        ASSERT_EQ(all.substr(0, before.terminal.output().size()), before.terminal.output());
-        const std::string frame = all.substr(before.terminal.output().size());
-        EXPECT_LE(frame.size(), c.maxBytes) << "frame: " << ::testing::PrintToString(frame);
+// The model terminal of a profile: GNU screen and unknown terminals, which
+// the program never sends an erase, are taken to erase in default colours.
+ScreenModel modelOf(const TerminalProfile& profile) {
+    ScreenModel model(25, 80);
+    if (!profile.eraseInColour) model.eraseInDefaultColours();
+    return model;
+}
+
+// Only changed cells reach the terminal, each key in exactly the bytes of
+// its budget; the frame leaves the terminal showing the cell buffer.
+TEST(WriteDiscipline, KeysCostExactlyTheirBudgets) {
+    for (const bool colours256 : {false, true}) {
+        const TerminalProfile profile = profileOf(colours256 ? "xterm-256color" : "xterm");
+        for (const KeyByteBudget& budget : kKeyByteBudgets) {
+            SCOPED_TRACE(std::string(budget.label) + (colours256 ? ", xterm-256color" : ", xterm"));
+            const ProfiledRun before(profile, {budget.setup});
+            const ProfiledRun after(profile, {budget.setup, budget.key});
+            const std::string& all = after.terminal.output();
+            const std::string& earlier = before.terminal.output();
+            ASSERT_EQ(all.substr(0, earlier.size()), earlier);
+            const std::string frame = all.substr(earlier.size());
+            EXPECT_EQ(frame.size(), colours256 ? budget.xterm256color : budget.xterm)
+                << "frame: " << ::testing::PrintToString(frame);
+            ScreenModel shown = modelOf(profile);
+            shown.feed(enterSequence(profile) + all);
+            EXPECT_TRUE(showsScreen(shown, after.console.screen(), profile));
+        }
     }
-    ViewerRun bell({"", "x"});
+    const ProfiledRun bell(profileOf("xterm"), {"", "x"});
     EXPECT_EQ(bell.terminal.output().back(), '\a');
 }
 
+// The start-up shows the golden screen, glyphs and colours, erased cells
+// included; the exit leaves every cell blank, grey on black, before the
+// terminal is given back. Both cost exactly their budgets.
+TEST(WriteDiscipline, StartupAndExitCostExactlyTheirBudgets) {
+    const std::vector<std::string> glyphs = goldenLines("startup.screen");
+    for (const FrameByteBudget& budget : kFrameByteBudgets) {
+        SCOPED_TRACE(budget.term);
+        const TerminalProfile profile = profileOf(budget.term, budget.inTmux);
+        const ProfiledRun start(profile, {});
+        const std::string startup = enterSequence(profile) + start.terminal.output();
+        EXPECT_EQ(startup.size(), budget.startup);
+        ScreenModel shown = modelOf(profile);
+        shown.feed(startup);
+        ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
+        EXPECT_TRUE(shown.fullyPainted());
+        EXPECT_TRUE(sameRows(glyphs, shown.rows()));
+        EXPECT_TRUE(showsScreen(shown, start.console.screen(), profile));
+
+        const ProfiledRun exit(profile, {"\x1b"});
+        ASSERT_EQ(exit.ending, Viewer::Ending::Exited);
+        const std::string exitFrame = exit.terminal.output().substr(start.terminal.output().size());
+        EXPECT_EQ(exitFrame.size() + restoreSequence(profile).size(), budget.exit)
+            << "frame: " << ::testing::PrintToString(exitFrame);
+        shown.feed(exitFrame);
+        EXPECT_TRUE(showsScreen(shown, exit.console.screen(), profile));
+        EXPECT_EQ(shown.at(25, 80).background, shownColour(profile, 0, true));
+    }
+}
+
 // The terminal, replaying every frame sent, shows exactly the cell buffer,
-// glyphs and colours, after every burst of a long mixed session.
+// glyphs and colours, after every burst of a long mixed session, whether
+// the terminal erases and repeats or not.
 TEST(WriteDiscipline, FramesReproduceTheScreen) {
     const std::vector<std::string> keys = {"\x1b[A", "\x1b[5~", "\x1bOP", "x", "\x1b[2~", "\x1b[B",
                                            "+",       "\x1b[3~", "\x1b[6~", "\x1b[H", "\x1b[D", "\x1b[C"};
-    // PC colour -> the ANSI colour number the terminal shows.
-    const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
     std::vector<std::string> script;
     unsigned seed = 7;
     for (int burst = 0; burst < 40; ++burst) {
@@ -111,31 +169,21 @@ TEST(WriteDiscipline, FramesReproduceTheScreen) {
         }
         script.push_back(bytes);
     }
-    for (std::size_t length = 1; length <= script.size(); length += 13) {
-        SCOPED_TRACE(length);
-        MemoryTerminal terminal;
-        TerminalDevice device(terminal, testProfile(Display::Colour));
-        TextConsole console(device);
-        Viewer viewer(console);
-        for (std::size_t i = 0; i < length; ++i) terminal.addInput(script[i], std::chrono::milliseconds(200));
-        ASSERT_EQ(viewer.run(), Viewer::Ending::HungUp);
+    for (const char* term : {"xterm", "xterm-256color", "screen", "linux"}) {
+        const TerminalProfile profile = profileOf(term);
+        for (std::size_t length = 1; length <= script.size(); length += 13) {
+            SCOPED_TRACE(std::string(term) + ", " + std::to_string(length) + " bursts");
+            MemoryTerminal terminal;
+            TerminalDevice device(terminal, profile);
+            TextConsole console(device);
+            Viewer viewer(console);
+            for (std::size_t i = 0; i < length; ++i) terminal.addInput(script[i], std::chrono::milliseconds(200));
+            ASSERT_EQ(viewer.run(), Viewer::Ending::HungUp);
 
-        ScreenModel shown(25, 80);
-        shown.feed(terminal.output());
-        ASSERT_TRUE(shown.errors().empty()) << shown.errors().front();
-        EXPECT_EQ(shown.scrolls(), 0);
-        std::vector<std::string> rows;
-        for (int row = 1; row <= 25; ++row) rows.push_back(shown.rowText(row));
-        EXPECT_TRUE(sameRows(glyphRows(console.screen()), rows));
-        for (int row = 1; row <= 25; ++row) {
-            for (int column = 1; column <= 80; ++column) {
-                const Cell& cell = console.screen().at(row, column);
-                const ScreenModel::Cell& seen = shown.at(row, column);
-                ASSERT_EQ(seen.background, "16:" + std::to_string(ansi[cell.background])) << row << "," << column;
-                if (cell.glyph != ' ') {
-                    ASSERT_EQ(seen.foreground, "16:" + std::to_string(ansi[cell.foreground])) << row << "," << column;
-                }
-            }
+            ScreenModel shown = modelOf(profile);
+            shown.feed(enterSequence(profile) + terminal.output());
+            EXPECT_EQ(shown.scrolls(), 0);
+            EXPECT_TRUE(showsScreen(shown, console.screen(), profile));
         }
     }
 }
