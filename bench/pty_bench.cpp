@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
     try {
         const Measurements measurements = measure(options);
-        const std::vector<Section> sections = figuresOf(measurements);
+        const std::vector<Section> sections = figuresOf(options, measurements);
         printTable(options, sections);
         if (!line->jsonPath.empty()) {
             std::ofstream json(line->jsonPath);

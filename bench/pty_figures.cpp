@@ -7,20 +7,29 @@
 #include <map>
 #include <sys/wait.h>
 
+#include "support/key_byte_budgets.h"
+
 namespace quorl::bench {
 namespace {
 
-// Bytes a key may cost right after start-up: at most, or exactly.
-struct ByteBudget {
-    const char* key;
-    std::size_t bytes;
-    bool exact;
-};
-constexpr ByteBudget kByteBudgets[] = {{"Up", 44, false}, {"PgUp", 46, false}, {"F1", 46, false},
-                                       {"Ins", 18, false}, {"x", 1, true}};
+// The exact bytes a key costs right after start-up at `term`, where the
+// budgets know that terminal.
+std::optional<std::size_t> keyBudget(const std::string& term, const std::string& key) {
+    for (const test::KeyByteBudget& budget : test::kKeyByteBudgets) {
+        if (*budget.setup != '\0' || key != budget.label) continue;
+        if (term == "xterm") return budget.xterm;
+        if (term == "xterm-256color") return budget.xterm256color;
+    }
+    return std::nullopt;
+}
 
-// What the start-up frame and its set-up may cost: a tenth over 2997.
-constexpr double kStartupBytesLimit = 1.1 * 2997;
+// The exact bytes of the set-up and first frame at `term`.
+std::optional<std::size_t> startupBudget(const std::string& term) {
+    for (const test::FrameByteBudget& budget : test::kFrameByteBudgets) {
+        if (!budget.inTmux && term == budget.term) return budget.startup;
+    }
+    return std::nullopt;
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return kUnknown;
@@ -186,7 +195,7 @@ Figure& Figure::against(std::string limit, bool holds) {
     return *this;
 }
 
-std::vector<Section> figuresOf(const Measurements& m) {
+std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements& m) {
     Builder b;
 
     const double firstMs = median(m.program.firstMs);
@@ -199,8 +208,10 @@ std::vector<Section> figuresOf(const Measurements& m) {
     const double firstRatio = ratio(firstMs, floorFirstMs);
     b.number("ratio", "first frame, x floor's first reply", firstRatio, "%.2f").against("<= 2", firstRatio <= 2);
     b.number("empty_program_run_ms", "empty C++ program, fork to exit, ms", median(m.emptyRunMs));
-    b.number("bytes", "start-up bytes, set-up included", firstBytes, "%.0f")
-        .against("<= 3297 (1.1 x 2997)", firstBytes <= kStartupBytesLimit);
+    Figure& startupBytes = b.number("bytes", "start-up bytes, set-up included", firstBytes, "%.0f");
+    if (const auto budget = startupBudget(options.term)) {
+        startupBytes.against("= " + std::to_string(*budget), firstBytes == static_cast<double>(*budget));
+    }
     b.number("setup_bytes", "  of which terminal set-up", setup, "%.0f");
     b.number("frame_bytes", "  of which the frame", firstBytes - setup, "%.0f");
 
@@ -226,15 +237,13 @@ std::vector<Section> figuresOf(const Measurements& m) {
     for (const ScriptKeySummary& key : scriptKeys) {
         b.number(keyName(key.name) + "_in_script", key.name + " in the script, mean", key.meanBytes, "%.1f");
     }
-    for (const ByteBudget& budget : kByteBudgets) {
-        const auto single = std::find_if(m.singles.begin(), m.singles.end(),
-                                         [&](const SingleKey& s) { return s.name == budget.key; });
-        const bool answered = single != m.singles.end() && single->answered;
-        const std::size_t n = answered ? single->bytes.size() : 0;
-        b.count(keyName(budget.key) + "_after_start_up", std::string(budget.key) + " right after start-up, bytes",
-                answered ? static_cast<long long>(n) : -1)
-            .against((budget.exact ? "= " : "<= ") + std::to_string(budget.bytes),
-                     budget.exact ? n == budget.bytes : n <= budget.bytes);
+    for (const SingleKey& single : m.singles) {
+        const std::size_t n = single.answered ? single.bytes.size() : 0;
+        Figure& figure = b.count(keyName(single.name) + "_after_start_up", single.name + " right after start-up, bytes",
+                                 single.answered ? static_cast<long long>(n) : -1);
+        if (const auto budget = keyBudget(options.term, single.name)) {
+            figure.against("= " + std::to_string(*budget), single.answered && n == *budget);
+        }
     }
     for (const SingleKey& single : m.singles) {
         b.text(keyName(single.name) + "_exact", single.name + " right after start-up, exact bytes",

@@ -38,7 +38,7 @@ struct Section {
     std::vector<Figure> figures;
 };
 
-std::vector<Section> figuresOf(const Measurements& measurements);
+std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements& measurements);
 
 // The table, with the targets and their verdicts at the end.
 void printTable(const MeasureOptions& options, const std::vector<Section>& sections);
