@@ -72,6 +72,8 @@ void TmuxSession::resize(int columns, int rows) {
     tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxSession::recordOutput(const std::string& path) { tmux("pipe-pane -o " + quoted("cat >> " + quoted(path))); }
+
 ScreenModel TmuxSession::capture() const {
     const std::string lines = tmux("capture-pane -p -e -N");
     ScreenModel screen(rows_, columns_);

@@ -11,8 +11,11 @@
 //                           console input, exactly as given
 //   disturb PID             scribbles over the screen PID's console shows and
 //                           tells it that the window changed size
+//   crash PID               makes PID fault: a thread of its own that starts
+//                           at an address where nothing is
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -168,6 +171,17 @@ int disturb(const char* pid) {
     return WriteConsoleInputW(input, &record, 1, &written) && written == 1 ? 0 : 1;
 }
 
+int crash(const char* pid) {
+    const HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(std::strtoul(pid, nullptr, 10)));
+    if (process == nullptr) return 1;
+    const auto nowhere = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<std::uintptr_t>(0x10));
+    const HANDLE thread = CreateRemoteThread(process, nullptr, 0, nowhere, nullptr, 0, nullptr);
+    if (thread == nullptr) return 1;
+    CloseHandle(thread);
+    CloseHandle(process);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +190,8 @@ int main(int argc, char** argv) {
     if (command == "colours" && argc == 3) return colours(argv[2]);
     if (command == "keys" && argc >= 4) return keys(argv[2], argc - 3, argv + 3);
     if (command == "disturb" && argc == 3) return disturb(argv[2]);
-    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM | colours PID | keys PID RECORD... | disturb PID\n");
+    if (command == "crash" && argc == 3) return crash(argv[2]);
+    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM | colours PID | keys PID RECORD... | disturb PID"
+                         " | crash PID\n");
     return 2;
 }

@@ -6,10 +6,12 @@
 // reports on the console when it has ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -49,17 +51,29 @@ std::string probe(const std::string& arguments) {
 
 int sessions = 0;
 
+struct Pane {
+    int columns = 80;
+    int rows = 25;
+    std::string environment;  // for the program, as env takes it
+    std::string shell;        // shell commands run first
+};
+
 // quorl-switches.exe in a pane of its own, started by console_probe.
 class WineProgram {
 public:
-    explicit WineProgram(int columns = 80, int rows = 25, const std::string& environment = "")
-        : pidFile_("/tmp/quorl-wine-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions) + ".pid"),
-          session_("env NO_COLOR= " + environment + " " +
-                       underWine(std::string(QUORL_CONSOLE_PROBE) + " run '" + windowsPath(pidFile_) + "' '" +
+    explicit WineProgram(const Pane& pane = Pane{})
+        : files_("/tmp/quorl-wine-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions)),
+          session_(pane.shell + " env NO_COLOR= " + pane.environment + " " +
+                       underWine(std::string(QUORL_CONSOLE_PROBE) + " run '" + windowsPath(files_ + ".pid") + "' '" +
                                  windowsPath(QUORL_BINARY) + "'") +
                        "; echo \"exit status $?\"; sleep 600",
-                   columns, rows) {}
-    ~WineProgram() { std::remove(pidFile_.c_str()); }
+                   pane.columns, pane.rows) {
+        session_.recordOutput(files_ + ".out");
+    }
+    ~WineProgram() {
+        std::remove((files_ + ".pid").c_str());
+        std::remove((files_ + ".out").c_str());
+    }
     WineProgram(const WineProgram&) = delete;
     WineProgram& operator=(const WineProgram&) = delete;
 
@@ -69,7 +83,7 @@ public:
     std::string pid() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream file(pidFile_);
+            std::ifstream file(files_ + ".pid");
             std::string id;
             if (file >> id) return id;
             std::this_thread::sleep_for(milliseconds(10));
@@ -77,13 +91,20 @@ public:
         return "0";
     }
 
-    // The console's colour rows as the golden files write them: per row 80
-    // foreground digits, a blank, 80 background digits; the window's other
-    // cells are the border, given apart.
+    // The console window's colours: "window WxH", then per row W foreground
+    // digits, a blank and W background digits.
     std::vector<std::string> colours() { return probeLines("colours " + pid()); }
 
     void keys(const std::string& records) { probe("keys " + pid() + " " + records); }
     void disturb() { probe("disturb " + pid()); }
+    void crash() { probe("crash " + pid()); }
+
+    // Under wine a beep is the terminal's bell.
+    int bells() const {
+        std::ifstream file(files_ + ".out", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
+    }
 
     std::string text() const { return session_.text(); }
 
@@ -98,7 +119,7 @@ private:
         return lines;
     }
 
-    std::string pidFile_;
+    std::string files_;
     TmuxSession session_;
 };
 
@@ -145,14 +166,19 @@ bool ended(const TmuxSession& pane) {
     });
 }
 
-// Esc ends the program with status 0 and the console as it found it.
-void expectCleanExit(WineProgram& program) {
-    program.pane().sendKeys("Escape");
+// The program has ended with `status` (as the shell sees it, the low byte)
+// and left the console as it found it.
+void expectEnded(WineProgram& program, int status) {
     ASSERT_TRUE(ended(program.pane())) << program.text();
     const std::string text = program.text();
     EXPECT_NE(text.find("console as before"), std::string::npos) << text;
-    EXPECT_NE(text.find("exit status 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("exit status " + std::to_string(status) + "\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Quorl"), std::string::npos) << "the program's screen is gone:\n" << text;
+}
+
+void expectCleanExit(WineProgram& program) {
+    program.pane().sendKeys("Escape");
+    expectEnded(program, 0);
 }
 
 TEST(WineTmux, StartupScreenInGlyphsAndColours) {
@@ -166,32 +192,43 @@ TEST(WineTmux, StartupScreenInGlyphsAndColours) {
     expectCleanExit(program);
 }
 
+// Polls until `expected` bells have rung, then holds there is no more.
+bool rang(const WineProgram& program, int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (program.bells() < expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return program.bells() == expected;
+}
+
 struct TypedKey {
     const char* label;
     const char* names;  // tmux key names
     const char* hex;    // or raw bytes
     const char* row20;  // columns 24 to 54 afterwards
+    int bells;
 };
 
 // wine reads the pane as a terminal and makes key records of what it sends.
 const TypedKey kTypedKeys[] = {
-    {"Up", "Up", nullptr, " Node Address (Decimal) =   1  "},
-    {"Right", "Right", nullptr, " Node Address (Decimal) =   1  "},
-    {"Down", "Down", nullptr, " Node Address (Decimal) = 255  "},
-    {"Left", "Left", nullptr, " Node Address (Decimal) = 255  "},
-    {"PgUp", "PageUp", nullptr, " Node Address (Decimal) =  32  "},
-    {"PgDn", "PageDown", nullptr, " Node Address (Decimal) = 224  "},
-    {"Home as its raw sequence", nullptr, "1b 5b 41 1b 5b 48", " Node Address (Decimal) =   0  "},
-    {"Ins then PgUp", "Insert PageUp", nullptr, " Node Address (Decimal) =  64  "},
-    {"Del then PgUp", "Delete PageUp", nullptr, " Node Address (Decimal) =  16  "},
-    {"F1", "Down F1", nullptr, " Node Address (  Hex  ) = FF   "},
-    {"plus", "Down +", nullptr, " Node Address (  Hex  ) = FF   "},
-    {"Shift+Up acts as Up", "S-Up", nullptr, " Node Address (Decimal) =   1  "},
-    {"H (72, Up's scan code) beeps", "H Up", nullptr, " Node Address (Decimal) =   1  "},
-    {"x beeps", "x Up", nullptr, " Node Address (Decimal) =   1  "},
-    {"Ctrl+Left beeps", "C-Left Up", nullptr, " Node Address (Decimal) =   1  "},
-    {"Alt+x beeps", "M-x Up", nullptr, " Node Address (Decimal) =   1  "},
-    {"F2 beeps", "F2 Up", nullptr, " Node Address (Decimal) =   1  "},
+    {"Up", "Up", nullptr, " Node Address (Decimal) =   1  ", 0},
+    {"Right", "Right", nullptr, " Node Address (Decimal) =   1  ", 0},
+    {"Down", "Down", nullptr, " Node Address (Decimal) = 255  ", 0},
+    {"Left", "Left", nullptr, " Node Address (Decimal) = 255  ", 0},
+    {"PgUp", "PageUp", nullptr, " Node Address (Decimal) =  32  ", 0},
+    {"PgDn", "PageDown", nullptr, " Node Address (Decimal) = 224  ", 0},
+    {"Home as its raw sequence", nullptr, "1b 5b 41 1b 5b 48", " Node Address (Decimal) =   0  ", 0},
+    {"Ins then PgUp", "Insert PageUp", nullptr, " Node Address (Decimal) =  64  ", 0},
+    {"Del then PgUp", "Delete PageUp", nullptr, " Node Address (Decimal) =  16  ", 0},
+    {"F1", "Down F1", nullptr, " Node Address (  Hex  ) = FF   ", 0},
+    {"plus", "Down +", nullptr, " Node Address (  Hex  ) = FF   ", 0},
+    {"Shift+Up acts as Up", "S-Up", nullptr, " Node Address (Decimal) =   1  ", 0},
+    {"H (72, Up's scan code) beeps", "H Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"x beeps", "x Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"Ctrl+Left beeps", "C-Left Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"Alt+x beeps", "M-x Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"F2 beeps", "F2 Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"three unknown keys, three tones", "a b c Up", nullptr, " Node Address (Decimal) =   1  ", 3},
 };
 
 TEST(WineTmux, KeysTypedInThePane) {
@@ -206,6 +243,7 @@ TEST(WineTmux, KeysTypedInThePane) {
         EXPECT_TRUE(program.pane().waitFor([&](const ScreenModel& s) { return row20(s) == expected; }))
             << "row 20: |" << row20(program.pane().capture()) << "|";
         expectCleanExit(program);
+        EXPECT_TRUE(rang(program, key.bells)) << program.bells() << " bells";
     }
 }
 
@@ -244,12 +282,38 @@ TEST(WineTmux, KeyRecordsWrittenExactly) {
     }
     // Esc as Windows reports it, with its character.
     program.keys("1b:1:1b:0");
-    ASSERT_TRUE(ended(program.pane())) << program.text();
-    EXPECT_NE(program.text().find("exit status 0"), std::string::npos) << program.text();
+    expectEnded(program, 0);
+    EXPECT_TRUE(rang(program, 3)) << program.bells() << " bells";
+}
+
+TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {
+    // wine leaves the terminal's interrupt key on and tells the program of
+    // Ctrl+C as a console event; the shell keeps running on a trap.
+    Pane pane;
+    pane.shell = "trap : INT;";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.pane().sendKeys("C-c Up");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
+        << program.text();
+    expectCleanExit(program);
+    EXPECT_TRUE(rang(program, 1)) << program.bells() << " bells";
+}
+
+TEST(WineTmux, ACrashGivesTheConsoleBackFirst) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.crash();
+    expectEnded(program, 0x05);  // STATUS_ACCESS_VIOLATION, 0xC0000005
 }
 
 TEST(WineTmux, LargerWindowCentresTheScreenInTheBorderColour) {
-    WineProgram program(100, 30);
+    Pane pane;
+    pane.columns = 100;
+    pane.rows = 30;
+    WineProgram program(pane);
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s, 3, 11); }))
         << program.text();
@@ -265,7 +329,10 @@ TEST(WineTmux, LargerWindowCentresTheScreenInTheBorderColour) {
 }
 
 TEST(WineTmux, SmallerWindowShowsTheSizeNeeded) {
-    WineProgram program(60, 20);
+    Pane pane;
+    pane.columns = 60;
+    pane.rows = 20;
+    WineProgram program(pane);
     ASSERT_TRUE(program.pane().ok());
     EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) {
         return s.rowText(10).find("This program needs a terminal of 80x25.") != std::string::npos &&
@@ -285,7 +352,9 @@ TEST(WineTmux, AWindowSizeEventDrawsTheScreenAgain) {
 }
 
 TEST(WineTmux, NoColorShowsTheConsolesOwnColours) {
-    WineProgram program(80, 25, "NO_COLOR=1");
+    Pane pane;
+    pane.environment = "NO_COLOR=1";
+    WineProgram program(pane);
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
     EXPECT_TRUE(sameRows(goldenColourRows("startup_mono.colors"), screenColours(program.colours(), 1, 1)));
