@@ -1,5 +1,7 @@
 #include "tone_player.h"
 
+#include <utility>
+
 namespace quorl {
 
 TonePlayer::TonePlayer(Speaker speaker) : speaker_(std::move(speaker)), thread_([this] { run(); }) {}

@@ -85,7 +85,7 @@ std::string withError(const char* what) {
     return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
 }
 
-DWORD milliseconds(std::optional<std::chrono::milliseconds> timeout) {
+DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
     if (!timeout) return INFINITE;
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0, INFINITE - 1));
 }
@@ -242,7 +242,7 @@ DeviceInput WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> 
         return out;
     }
     const HANDLE handles[] = {input_, wake_};
-    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, milliseconds(timeout));
+    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, waitMilliseconds(timeout));
     if (woke == WAIT_FAILED) {
         out.closed = true;
         return out;

@@ -125,10 +125,10 @@ int colours(const char* pid) {
     return 0;
 }
 
-INPUT_RECORD keyRecord(const std::string& spec, bool down) {
+INPUT_RECORD keyRecord(const std::string& fields, bool down) {
     unsigned vk = 0, scan = 0, character = 0;
     unsigned long state = 0;
-    std::sscanf(spec.c_str(), "%x:%x:%x:%lx", &vk, &scan, &character, &state);
+    std::sscanf(fields.c_str(), "%x:%x:%x:%lx", &vk, &scan, &character, &state);
     INPUT_RECORD record{};
     record.EventType = KEY_EVENT;
     record.Event.KeyEvent.bKeyDown = down;
@@ -140,12 +140,12 @@ INPUT_RECORD keyRecord(const std::string& spec, bool down) {
     return record;
 }
 
-int keys(const char* pid, int count, char** specs) {
+int keys(const char* pid, int count, char** fields) {
     if (!attach(pid)) return 1;
     std::vector<INPUT_RECORD> records;
     for (int i = 0; i < count; ++i) {
-        records.push_back(keyRecord(specs[i], true));
-        records.push_back(keyRecord(specs[i], false));
+        records.push_back(keyRecord(fields[i], true));
+        records.push_back(keyRecord(fields[i], false));
     }
     const HANDLE input = openConsole(L"CONIN$");
     DWORD written = 0;
