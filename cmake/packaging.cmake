@@ -1,5 +1,10 @@
 # The Debian package, made by CPack from the install rules: `cpack -G DEB`
 # in a build directory, or `cmake --workflow --preset package` from the top.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
+  return()
+endif()
+
 set(QUORL_PACKAGE_MAINTAINER "quorl-switches maintainers <quorl-switches@example.org>"
     CACHE STRING "Maintainer named in the Debian package (Name <address>)")
 

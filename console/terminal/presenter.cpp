@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "size_notice.h"
 #include "vga_palette.h"
 
 namespace quorl {
@@ -166,17 +167,10 @@ void Presenter::compose(const ScreenBuffer& screen) {
 
 void Presenter::composeSizeNotice() {
     std::fill(desired_.begin(), desired_.end(), TermCell{' ', 7, 0, true});
-    const std::string lines[] = {
-        "This program needs a terminal of 80x25.",
-        "This one is " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ".",
-    };
-    const int first = std::max(1, (size_.rows - 2) / 2 + 1);
-    for (int i = 0; i < 2 && first + i <= size_.rows; ++i) {
-        const std::string& line = lines[i];
-        const int width = std::min(static_cast<int>(line.size()), size_.columns);
-        const int start = (size_.columns - width) / 2 + 1;
-        for (int k = 0; k < width; ++k) {
-            desired_[index(first + i, start + k)].glyph = static_cast<std::uint8_t>(line[static_cast<std::size_t>(k)]);
+    for (const NoticeLine& line : sizeNotice(size_.columns, size_.rows)) {
+        for (std::size_t k = 0; k < line.text.size(); ++k) {
+            desired_[index(line.row, line.column + static_cast<int>(k))].glyph =
+                static_cast<std::uint8_t>(line.text[k]);
         }
     }
 }

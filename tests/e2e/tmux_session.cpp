@@ -92,6 +92,8 @@ void TmuxSession::resize(int columns, int rows) {
     tmux(size);
 }
 
+void TmuxSession::recordOutput(const std::string& path) { tmux("pipe-pane -o " + quoted("cat >> " + quoted(path))); }
+
 ScreenModel TmuxSession::capture() const {
     const std::string lines = viewer("capture-pane -p -e -N");
     ScreenModel screen(rows_, columns_);

@@ -28,6 +28,8 @@ public:
     // Raw bytes in hexadecimal, e.g. "1b 5b 41", as a terminal would send them.
     void sendBytes(const std::string& hex);
     void resize(int columns, int rows);
+    // Appends everything the pane's program writes from now on to `path`.
+    void recordOutput(const std::string& path);
 
     [[nodiscard]] ScreenModel capture() const;
     [[nodiscard]] std::string text() const;  // the visible rows, blanks trimmed

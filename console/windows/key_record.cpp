@@ -1,0 +1,121 @@
+#include "key_record.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "pc_keyboard.h"
+
+namespace quorl {
+namespace {
+
+// The keys that type no character, by virtual key: the PC scan code each
+// gives without modifiers. Shift, Ctrl and Alt turn these into their own
+// codes by the PC's rules.
+struct VirtualKeyCode {
+    WORD virtualKey;
+    std::uint8_t plainScanCode;
+};
+constexpr VirtualKeyCode kExtendedKeys[] = {
+    {VK_UP, pc::Up},       {VK_DOWN, pc::Down},   {VK_LEFT, pc::Left},    {VK_RIGHT, pc::Right},
+    {VK_HOME, pc::Home},   {VK_END, pc::End},     {VK_PRIOR, pc::PgUp},   {VK_NEXT, pc::PgDn},
+    {VK_INSERT, pc::Ins},  {VK_DELETE, pc::Del},  {VK_CLEAR, pc::Centre}, {VK_F1, pc::F1},
+    {VK_F2, pc::F2},       {VK_F3, pc::F3},       {VK_F4, pc::F4},        {VK_F5, pc::F5},
+    {VK_F6, pc::F6},       {VK_F7, pc::F7},       {VK_F8, pc::F8},        {VK_F9, pc::F9},
+    {VK_F10, pc::F10},     {VK_F11, pc::F11},     {VK_F12, pc::F12},
+};
+
+// Keys that are held with others or lock a state: never a key of their own.
+constexpr WORD kNotKeys[] = {
+    VK_SHIFT,  VK_CONTROL,  VK_MENU,     VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU,
+    VK_RMENU,  VK_CAPITAL,  VK_NUMLOCK,  VK_SCROLL, VK_LWIN,   VK_RWIN,
+    // Ctrl+Break reaches the program as a console event, and an input
+    // method's record stands for characters still being composed.
+    VK_CANCEL, VK_PROCESSKEY,
+};
+
+constexpr DWORD kAltPressed = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
+constexpr DWORD kCtrlPressed = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+
+std::uint8_t modifiers(DWORD state) {
+    std::uint8_t bits = 0;
+    if ((state & SHIFT_PRESSED) != 0) bits |= pc::kShift;
+    if ((state & kCtrlPressed) != 0) bits |= pc::kCtrl;
+    if ((state & kAltPressed) != 0) bits |= pc::kAlt;
+    return bits;
+}
+
+const VirtualKeyCode* extendedKey(WORD virtualKey) {
+    const auto* found = std::find_if(std::begin(kExtendedKeys), std::end(kExtendedKeys),
+                                     [&](const VirtualKeyCode& k) { return k.virtualKey == virtualKey; });
+    return found == std::end(kExtendedKeys) ? nullptr : found;
+}
+
+bool isLetterOrDigit(WORD virtualKey) {
+    return (virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9');
+}
+
+bool isHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// No code page 437 code has it: a lone half of a surrogate pair.
+constexpr char32_t kNoCharacter = 0xFFFD;
+
+}  // namespace
+
+void KeyRecordReader::read(const KEY_EVENT_RECORD& record, std::vector<Key>& keys) {
+    const WORD virtualKey = record.wVirtualKeyCode;
+    const DWORD state = record.dwControlKeyState;
+    const wchar_t character = record.uChar.UnicodeChar;
+
+    if (!record.bKeyDown) {
+        // Alt held while digits are typed on the keypad: the character of
+        // that code arrives with the release of Alt.
+        if (virtualKey == VK_MENU && character != 0) keys.push_back(pc::typedKey(character));
+        return;
+    }
+    if (std::find(std::begin(kNotKeys), std::end(kNotKeys), virtualKey) != std::end(kNotKeys)) return;
+
+    char32_t typed = character;
+    if (isHighSurrogate(character)) {
+        if (highSurrogate_ != 0) keys.push_back(Key::unknown());  // a half never completed
+        highSurrogate_ = character;
+        return;
+    }
+    if (const wchar_t high = std::exchange(highSurrogate_, 0); high != 0) {
+        if (isLowSurrogate(character)) {
+            typed = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (character - 0xDC00U);
+        } else {
+            keys.push_back(Key::unknown());
+        }
+    } else if (isLowSurrogate(character)) {
+        typed = kNoCharacter;
+    }
+    // wine types Esc without its character.
+    if (typed == 0 && virtualKey == VK_ESCAPE && (state & (kAltPressed | kCtrlPressed)) == 0) typed = 0x1B;
+
+    // AltGr is Ctrl and the right Alt together; what it types is a character.
+    const bool altGr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0 && typed != 0;
+    const bool alt = (state & kAltPressed) != 0 && !altGr;
+    const VirtualKeyCode* extended = extendedKey(virtualKey);
+
+    Key key = Key::unknown();
+    if (alt) {
+        if (isLetterOrDigit(virtualKey)) {
+            key = pc::altKey(static_cast<std::uint8_t>(virtualKey));
+        } else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
+            return;  // a digit of an Alt+keypad code: see the release of Alt
+        } else if (extended != nullptr) {
+            key = pc::modifiedKey(extended->plainScanCode, modifiers(state));
+        }
+    } else if (typed != 0) {
+        const bool shiftTab = virtualKey == VK_TAB && (state & SHIFT_PRESSED) != 0 && (state & kCtrlPressed) == 0;
+        key = shiftTab ? Key::extended(pc::ShiftTab) : pc::typedKey(typed);
+    } else if (extended != nullptr) {
+        key = pc::modifiedKey(extended->plainScanCode, modifiers(state));
+    }
+
+    const auto repeats = static_cast<std::size_t>(std::max<int>(1, record.wRepeatCount));
+    keys.insert(keys.end(), repeats, key);
+}
+
+}  // namespace quorl

@@ -1,0 +1,29 @@
+// Key records of the Windows console turned into the keys a PC keyboard
+// reports. The console names each key by its virtual-key code and gives the
+// character it types; a key with a character is that character (by the
+// PC's rules for Alt), one without is looked up by its virtual key and
+// takes the PC's scan code for its modifiers. Releases, modifier keys on
+// their own and lock keys are no keys at all.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "key.h"
+
+namespace quorl {
+
+class KeyRecordReader {
+public:
+    // Appends the keys `record` stands for (none, or one repeated as often
+    // as the console counted it).
+    void read(const KEY_EVENT_RECORD& record, std::vector<Key>& keys);
+
+private:
+    // A character beyond the first 65,536 comes as two records, one for
+    // each half of its UTF-16 surrogate pair.
+    wchar_t highSurrogate_ = 0;
+};
+
+}  // namespace quorl

@@ -1,0 +1,284 @@
+#include "windows_console_device.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <iterator>
+
+#include "frame_diff.h"
+#include "vga_palette.h"
+
+namespace quorl {
+namespace {
+
+// What every way out needs to give the console back. Filled in before the
+// handlers that read it are installed, and not changed while they are.
+struct SavedConsole {
+    HANDLE input = nullptr;
+    HANDLE userBuffer = nullptr;
+    HANDLE ownBuffer = nullptr;
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    CONSOLE_CURSOR_INFO cursor{};
+    // Set when the program's buffer took the VGA colours: a console that
+    // keeps one colour table for all its buffers gets the user's back.
+    bool colourTableSet = false;
+    std::array<COLORREF, 16> colourTable{};
+    HANDLE wake = nullptr;
+};
+
+SavedConsole gSaved;
+
+enum : int { kFree, kTaken, kRestoring, kRestored };
+std::atomic<int> gState{kFree};
+
+// Ctrl+C presses the console signalled instead of reporting them as keys.
+std::atomic<int> gControlC{0};
+
+// Ends the program the way the console's own handler would.
+constexpr UINT kEndedByTheConsole = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+bool setColourTable(HANDLE buffer, const std::array<COLORREF, 16>& table) {
+    CONSOLE_SCREEN_BUFFER_INFOEX info{};
+    info.cbSize = sizeof info;
+    if (!GetConsoleScreenBufferInfoEx(buffer, &info)) return false;
+    const SMALL_RECT window = info.srWindow;
+    std::copy(table.begin(), table.end(), std::begin(info.ColorTable));
+    if (!SetConsoleScreenBufferInfoEx(buffer, &info)) return false;
+    // Some consoles take the window given here one cell smaller than they
+    // report it; put it back as it was.
+    SetConsoleWindowInfo(buffer, TRUE, &window);
+    CONSOLE_SCREEN_BUFFER_INFOEX check{};
+    check.cbSize = sizeof check;
+    return GetConsoleScreenBufferInfoEx(buffer, &check) &&
+           std::equal(table.begin(), table.end(), std::begin(check.ColorTable));
+}
+
+std::array<COLORREF, 16> vgaColourTable() {
+    std::array<COLORREF, 16> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = RGB(kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
+    }
+    return table;
+}
+
+// Runs on a thread of its own, which the console starts for each event.
+BOOL WINAPI onConsoleControl(DWORD event) {
+    if (event == CTRL_C_EVENT) {
+        // Without processed input Ctrl+C is a key record; a console that
+        // signals it all the same (wine does) gets the same key from here.
+        gControlC.fetch_add(1);
+        if (gSaved.wake != nullptr) SetEvent(gSaved.wake);
+        return TRUE;
+    }
+    // Ctrl+Break, the window closing, logoff, shutdown.
+    WindowsConsoleDevice::restoreNow();
+    ExitProcess(kEndedByTheConsole);
+}
+
+LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
+    WindowsConsoleDevice::restoreNow();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+std::string withError(const char* what) {
+    return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
+}
+
+DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
+    if (!timeout) return INFINITE;
+    return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0, INFINITE - 1));
+}
+
+}  // namespace
+
+void WindowsConsoleDevice::restoreNow() noexcept {
+    int expected = kTaken;
+    if (!gState.compare_exchange_strong(expected, kRestoring)) {
+        // Another thread is at it: give it a moment before the program ends.
+        for (int i = 0; i < 1000 && gState.load() == kRestoring; ++i) Sleep(1);
+        return;
+    }
+    SetConsoleMode(gSaved.input, gSaved.inputMode);
+    SetConsoleActiveScreenBuffer(gSaved.userBuffer);
+    if (gSaved.colourTableSet) setColourTable(gSaved.ownBuffer, gSaved.colourTable);
+    SetConsoleCursorInfo(gSaved.userBuffer, &gSaved.cursor);
+    SetConsoleMode(gSaved.userBuffer, gSaved.outputMode);
+    gState.store(kRestored);
+}
+
+std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& options, std::string& error) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    if (!GetConsoleMode(input, &inputMode) || !GetConsoleMode(output, &outputMode)) {
+        error = "standard input and output are not a console; run it in a console window, not redirected";
+        return nullptr;
+    }
+
+    // The buffer the console shows now, and shows again at the end.
+    const HANDLE userBuffer = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (userBuffer == INVALID_HANDLE_VALUE) {
+        error = withError("cannot open the console's screen buffer");
+        return nullptr;
+    }
+    CONSOLE_SCREEN_BUFFER_INFOEX userInfo{};
+    userInfo.cbSize = sizeof userInfo;
+    CONSOLE_CURSOR_INFO cursor{};
+    if (!GetConsoleScreenBufferInfoEx(userBuffer, &userInfo) || !GetConsoleCursorInfo(userBuffer, &cursor)) {
+        error = withError("cannot read the console's screen buffer");
+        CloseHandle(userBuffer);
+        return nullptr;
+    }
+    const HANDLE ownBuffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                       nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (ownBuffer == INVALID_HANDLE_VALUE) {
+        error = withError("cannot create a console screen buffer");
+        CloseHandle(userBuffer);
+        return nullptr;
+    }
+    const HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (wake == nullptr) {
+        error = withError("cannot create an event");
+        CloseHandle(ownBuffer);
+        CloseHandle(userBuffer);
+        return nullptr;
+    }
+
+    gSaved = SavedConsole{};
+    gSaved.input = input;
+    gSaved.userBuffer = userBuffer;
+    gSaved.ownBuffer = ownBuffer;
+    gSaved.inputMode = inputMode;
+    GetConsoleMode(userBuffer, &gSaved.outputMode);
+    gSaved.cursor = cursor;
+    std::copy(std::begin(userInfo.ColorTable), std::end(userInfo.ColorTable), gSaved.colourTable.begin());
+    gSaved.wake = wake;
+
+    std::unique_ptr<WindowsConsoleDevice> device(
+        new WindowsConsoleDevice(options, input, userBuffer, ownBuffer, wake));
+    device->colours_.plain = static_cast<WORD>(userInfo.wAttributes & 0xFF);
+    device->colours_.monochrome = options.monochrome;
+
+    // The program's buffer exactly as large as the window: no scroll bars,
+    // nothing to scroll back to.
+    const auto columns = static_cast<SHORT>(userInfo.srWindow.Right - userInfo.srWindow.Left + 1);
+    const auto rows = static_cast<SHORT>(userInfo.srWindow.Bottom - userInfo.srWindow.Top + 1);
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    SetConsoleScreenBufferSize(ownBuffer, COORD{columns, rows});
+    SetConsoleWindowInfo(ownBuffer, TRUE, &window);
+    if (!options.monochrome) gSaved.colourTableSet = setColourTable(ownBuffer, vgaColourTable());
+    const CONSOLE_CURSOR_INFO hidden{cursor.dwSize, FALSE};
+    SetConsoleCursorInfo(ownBuffer, &hidden);
+
+    gControlC.store(0);
+    gState.store(kTaken);
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+    SetUnhandledExceptionFilter(onCrash);
+
+    // Keys as records, unprocessed, so that Ctrl+C is a key; no line
+    // editing, no echo, no mouse; window size changes come as records too.
+    const DWORD kept = ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
+    if (!SetConsoleMode(input, (inputMode & kept) | ENABLE_WINDOW_INPUT) || !SetConsoleActiveScreenBuffer(ownBuffer)) {
+        error = withError("cannot take over the console");
+        device.reset();
+        return nullptr;
+    }
+    return device;
+}
+
+WindowsConsoleDevice::WindowsConsoleDevice(const Options& options, HANDLE input, HANDLE userBuffer, HANDLE ownBuffer,
+                                           HANDLE wake)
+    : options_(options),
+      input_(input),
+      userBuffer_(userBuffer),
+      ownBuffer_(ownBuffer),
+      wake_(wake),
+      tones_([](int hertz, std::chrono::milliseconds length) {
+          Beep(static_cast<DWORD>(hertz), static_cast<DWORD>(length.count()));
+      }) {}
+
+WindowsConsoleDevice::~WindowsConsoleDevice() { release(); }
+
+void WindowsConsoleDevice::fitBufferToWindow() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(ownBuffer_, &info)) return;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    if (info.dwSize.X != columns || info.dwSize.Y != rows || info.srWindow.Left != 0 || info.srWindow.Top != 0) {
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        SetConsoleWindowInfo(ownBuffer_, TRUE, &window);
+        SetConsoleScreenBufferSize(ownBuffer_, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
+        shown_.clear();
+    }
+    if (columns != columns_ || rows != rows_) {
+        columns_ = columns;
+        rows_ = rows;
+        shown_.clear();
+    }
+}
+
+void WindowsConsoleDevice::show(const ScreenBuffer& screen) {
+    if (released_) return;
+    fitBufferToWindow();
+    std::vector<CHAR_INFO> wanted = composeWindow(screen, columns_, rows_, colours_);
+    const COORD size{static_cast<SHORT>(columns_), static_cast<SHORT>(rows_)};
+    for (const CellRun& run : changedRuns(shown_, wanted, columns_)) {
+        SMALL_RECT region{static_cast<SHORT>(run.first), static_cast<SHORT>(run.row), static_cast<SHORT>(run.last),
+                          static_cast<SHORT>(run.row)};
+        WriteConsoleOutputW(ownBuffer_, wanted.data(), size, COORD{region.Left, region.Top}, &region);
+    }
+    shown_ = std::move(wanted);
+}
+
+void WindowsConsoleDevice::startTone(int hertz, std::chrono::milliseconds length) { tones_.play(hertz, length); }
+
+DeviceInput WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> timeout) {
+    DeviceInput out;
+    if (released_) {
+        out.closed = true;
+        return out;
+    }
+    const HANDLE handles[] = {input_, wake_};
+    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, waitMilliseconds(timeout));
+    if (woke == WAIT_FAILED) {
+        out.closed = true;
+        return out;
+    }
+    for (int n = gControlC.exchange(0); n > 0; --n) out.keys.push_back(Key::ordinary(3));
+    takeRecords(out.keys);
+    return out;
+}
+
+void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
+    // Only what is there: ReadConsoleInputW would wait for more.
+    std::array<INPUT_RECORD, 128> records{};
+    DWORD waiting = 0;
+    while (GetNumberOfConsoleInputEvents(input_, &waiting) && waiting > 0) {
+        DWORD count = 0;
+        if (!ReadConsoleInputW(input_, records.data(), std::min<DWORD>(waiting, records.size()), &count)) return;
+        for (DWORD i = 0; i < count; ++i) {
+            const INPUT_RECORD& record = records[i];
+            if (record.EventType == KEY_EVENT) keyReader_.read(record.Event.KeyEvent, keys);
+            // A window resized may have lost what it showed: draw it all again.
+            if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) shown_.clear();
+        }
+    }
+}
+
+void WindowsConsoleDevice::release() {
+    if (released_) return;
+    released_ = true;
+    tones_.finish();
+    restoreNow();
+    SetConsoleCtrlHandler(onConsoleControl, FALSE);
+    gSaved.wake = nullptr;
+    CloseHandle(wake_);
+    CloseHandle(ownBuffer_);
+    CloseHandle(userBuffer_);
+    gState.store(kFree);
+}
+
+}  // namespace quorl

@@ -1,0 +1,197 @@
+// console_probe: the end-to-end tests' hands inside wine's console, for
+// what a terminal cannot show or send.
+//   run PIDFILE PROGRAM     runs PROGRAM in this console, its process id in
+//                           PIDFILE; afterwards prints whether the console
+//                           came back as it was, and ends with its status
+//   colours PID             prints the colours of the buffer PID's console
+//                           shows: "window WxH", then per row W foreground
+//                           and W background digits
+//   keys PID RECORD...      writes key records, each "vk:scan:char:state"
+//                           in hexadecimal, pressed and released, into PID's
+//                           console input, exactly as given
+//   disturb PID             scribbles over the screen PID's console shows and
+//                           tells it that the window changed size
+//   crash PID               makes PID fault: a thread of its own that starts
+//                           at an address where nothing is
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kMarker[] = L"console_probe: the user's screen";
+
+HANDLE openConsole(const wchar_t* name) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+}
+
+struct ConsoleState {
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    CONSOLE_CURSOR_INFO cursor{};
+    std::wstring marker;  // what the user's screen holds where the marker was written
+};
+
+ConsoleState consoleState() {
+    ConsoleState state;
+    const HANDLE input = openConsole(L"CONIN$");
+    const HANDLE output = openConsole(L"CONOUT$");
+    GetConsoleMode(input, &state.inputMode);
+    GetConsoleMode(output, &state.outputMode);
+    GetConsoleCursorInfo(output, &state.cursor);
+    std::wstring text(std::wcslen(kMarker), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(output, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
+    state.marker = text.substr(0, read);
+    CloseHandle(input);
+    CloseHandle(output);
+    return state;
+}
+
+BOOL WINAPI ignoreControl(DWORD) { return TRUE; }
+
+int run(const char* pidFile, const char* program) {
+    // Ctrl+C is for the program; the probe must outlive it to report.
+    SetConsoleCtrlHandler(ignoreControl, TRUE);
+    const HANDLE output = openConsole(L"CONOUT$");
+    DWORD written = 0;
+    WriteConsoleOutputCharacterW(output, kMarker, static_cast<DWORD>(std::wcslen(kMarker)), COORD{0, 0}, &written);
+    CloseHandle(output);
+    const ConsoleState before = consoleState();
+
+    std::string commandLine = std::string("\"") + program + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::fprintf(stderr, "console_probe: cannot start %s (error %lu)\n", program, GetLastError());
+        return 125;
+    }
+    if (FILE* file = std::fopen(pidFile, "w")) {
+        std::fprintf(file, "%lu\n", process.dwProcessId);
+        std::fclose(file);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+
+    const ConsoleState after = consoleState();
+    std::string verdict;
+    if (after.inputMode != before.inputMode) verdict += " input mode";
+    if (after.outputMode != before.outputMode) verdict += " output mode";
+    if (after.cursor.dwSize != before.cursor.dwSize || after.cursor.bVisible != before.cursor.bVisible) {
+        verdict += " cursor";
+    }
+    if (after.marker != before.marker) verdict += " screen";
+    std::printf("\r\n%s%s\r\n", verdict.empty() ? "console as before" : "console changed:", verdict.c_str());
+    std::fflush(stdout);
+    return static_cast<int>(status);
+}
+
+bool attach(const char* pid) {
+    FreeConsole();
+    if (AttachConsole(static_cast<DWORD>(std::strtoul(pid, nullptr, 10)))) return true;
+    std::fprintf(stderr, "console_probe: cannot attach to the console of %s (error %lu)\n", pid, GetLastError());
+    return false;
+}
+
+int colours(const char* pid) {
+    if (!attach(pid)) return 1;
+    const HANDLE output = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output, &info)) return 1;
+    const SHORT columns = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    const SHORT rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns * rows));
+    SMALL_RECT region = info.srWindow;
+    if (!ReadConsoleOutputW(output, cells.data(), COORD{columns, rows}, COORD{0, 0}, &region)) return 1;
+    std::printf("window %dx%d\n", columns, rows);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int row = 0; row < rows; ++row) {
+        std::string foreground, background;
+        for (int column = 0; column < columns; ++column) {
+            const WORD attributes = cells[static_cast<std::size_t>(row * columns + column)].Attributes;
+            foreground += kHex[attributes & 15];
+            background += kHex[(attributes >> 4) & 15];
+        }
+        std::printf("%s %s\n", foreground.c_str(), background.c_str());
+    }
+    return 0;
+}
+
+INPUT_RECORD keyRecord(const std::string& fields, bool down) {
+    unsigned vk = 0, scan = 0, character = 0;
+    unsigned long state = 0;
+    std::sscanf(fields.c_str(), "%x:%x:%x:%lx", &vk, &scan, &character, &state);
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(vk);
+    record.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(scan);
+    record.Event.KeyEvent.uChar.UnicodeChar = static_cast<wchar_t>(character);
+    record.Event.KeyEvent.dwControlKeyState = state;
+    return record;
+}
+
+int keys(const char* pid, int count, char** fields) {
+    if (!attach(pid)) return 1;
+    std::vector<INPUT_RECORD> records;
+    for (int i = 0; i < count; ++i) {
+        records.push_back(keyRecord(fields[i], true));
+        records.push_back(keyRecord(fields[i], false));
+    }
+    const HANDLE input = openConsole(L"CONIN$");
+    DWORD written = 0;
+    return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+                   written == records.size()
+               ? 0
+               : 1;
+}
+
+int disturb(const char* pid) {
+    if (!attach(pid)) return 1;
+    const HANDLE output = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output, &info)) return 1;
+    DWORD written = 0;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    FillConsoleOutputCharacterW(output, L'#', cells, COORD{0, 0}, &written);
+    FillConsoleOutputAttribute(output, 0x4E, cells, COORD{0, 0}, &written);
+    INPUT_RECORD record{};
+    record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    record.Event.WindowBufferSizeEvent.dwSize = info.dwSize;
+    const HANDLE input = openConsole(L"CONIN$");
+    return WriteConsoleInputW(input, &record, 1, &written) && written == 1 ? 0 : 1;
+}
+
+int crash(const char* pid) {
+    const HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(std::strtoul(pid, nullptr, 10)));
+    if (process == nullptr) return 1;
+    const auto nowhere = reinterpret_cast<LPTHREAD_START_ROUTINE>(static_cast<std::uintptr_t>(0x10));
+    const HANDLE thread = CreateRemoteThread(process, nullptr, 0, nowhere, nullptr, 0, nullptr);
+    if (thread == nullptr) return 1;
+    CloseHandle(thread);
+    CloseHandle(process);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "run" && argc == 4) return run(argv[2], argv[3]);
+    if (command == "colours" && argc == 3) return colours(argv[2]);
+    if (command == "keys" && argc >= 4) return keys(argv[2], argc - 3, argv + 3);
+    if (command == "disturb" && argc == 3) return disturb(argv[2]);
+    if (command == "crash" && argc == 3) return crash(argv[2]);
+    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM | colours PID | keys PID RECORD... | disturb PID"
+                         " | crash PID\n");
+    return 2;
+}

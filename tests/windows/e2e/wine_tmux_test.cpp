@@ -1,0 +1,365 @@
+// The Windows program under wine in a tmux pane of 80x25: glyphs as the
+// pane shows them, colours as the console buffer holds them (wine's
+// terminal output mis-draws grey text, its buffer is right), keys typed in
+// the pane and key records written exactly, and the console as it was
+// after Esc. The pane runs console_probe, which starts the program and
+// reports on the console when it has ended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "support/golden_screen.h"
+#include "tmux_session.h"
+
+namespace quorl::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string output(const std::string& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return text;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) text += buffer.data();
+    ::pclose(pipe);
+    return text;
+}
+
+// wine shows the root of the file system as drive Z:.
+std::string windowsPath(const std::string& path) {
+    std::string out = "Z:";
+    for (const char c : path) out += c == '/' ? '\\' : c;
+    return out;
+}
+
+std::string underWine(const std::string& arguments) {
+    return std::string(QUORL_WINE_RUN) + " " + QUORL_WINE_PREFIX + " " + arguments;
+}
+
+std::string probe(const std::string& arguments) {
+    return output(underWine(std::string(QUORL_CONSOLE_PROBE) + " " + arguments) + " 2>&1");
+}
+
+int sessions = 0;
+
+struct Pane {
+    int columns = 80;
+    int rows = 25;
+    std::string environment;  // for the program, as env takes it
+    std::string shell;        // shell commands run first
+};
+
+// quorl-switches.exe in a pane of its own, started by console_probe.
+class WineProgram {
+public:
+    explicit WineProgram(const Pane& pane = Pane{})
+        : files_("/tmp/quorl-wine-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions)),
+          session_(pane.shell + " env NO_COLOR= " + pane.environment + " " +
+                       underWine(std::string(QUORL_CONSOLE_PROBE) + " run '" + windowsPath(files_ + ".pid") + "' '" +
+                                 windowsPath(QUORL_BINARY) + "'") +
+                       "; echo \"exit status $?\"; sleep 600",
+                   pane.columns, pane.rows) {
+        session_.recordOutput(files_ + ".out");
+    }
+    ~WineProgram() {
+        std::remove((files_ + ".pid").c_str());
+        std::remove((files_ + ".out").c_str());
+    }
+    WineProgram(const WineProgram&) = delete;
+    WineProgram& operator=(const WineProgram&) = delete;
+
+    TmuxSession& pane() { return session_; }
+
+    // The program's process id as wine numbers it, once it has started.
+    std::string pid() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream file(files_ + ".pid");
+            std::string id;
+            if (file >> id) return id;
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return "0";
+    }
+
+    // The console window's colours: "window WxH", then per row W foreground
+    // digits, a blank and W background digits.
+    std::vector<std::string> colours() { return probeLines("colours " + pid()); }
+
+    void keys(const std::string& records) { probe("keys " + pid() + " " + records); }
+    void disturb() { probe("disturb " + pid()); }
+    void crash() { probe("crash " + pid()); }
+
+    // Under wine a beep is the terminal's bell.
+    int bells() const {
+        std::ifstream file(files_ + ".out", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
+    }
+
+    std::string text() const { return session_.text(); }
+
+private:
+    std::vector<std::string> probeLines(const std::string& arguments) {
+        std::istringstream stream(probe(arguments));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(stream, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();  // the C runtime's text mode
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::string files_;
+    TmuxSession session_;
+};
+
+std::vector<std::string> rows(const ScreenModel& screen, int first, int count, int column, int width) {
+    std::vector<std::string> out;
+    for (int row = first; row < first + count; ++row) {
+        std::string text;
+        for (int c = column; c < column + width; ++c) text += screen.at(row, c).glyph;
+        out.push_back(text);
+    }
+    return out;
+}
+
+bool showsStartup(const ScreenModel& screen, int top = 1, int left = 1) {
+    return rows(screen, top, 25, left, 80) == goldenLines("startup.screen");
+}
+
+std::string row20(const ScreenModel& screen) { return rows(screen, 20, 1, 24, 31)[0]; }
+
+// The golden colour rows (the file's first line is the border) against the
+// 80x25 part of the window's colours at `top`, `left` (1-based).
+std::vector<std::string> screenColours(const std::vector<std::string>& window, int top, int left) {
+    std::vector<std::string> out;
+    const auto width = window.empty() ? 0 : window[1].size() / 2;
+    for (int row = top; row < top + 25 && static_cast<std::size_t>(row) < window.size(); ++row) {
+        const std::string& line = window[static_cast<std::size_t>(row)];
+        out.push_back(line.substr(static_cast<std::size_t>(left - 1), 80) + " " +
+                      line.substr(width + 1 + static_cast<std::size_t>(left - 1), 80));
+    }
+    return out;
+}
+
+std::vector<std::string> goldenColourRows(const std::string& name) {
+    std::vector<std::string> lines = goldenLines(name);
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
+}
+
+bool ended(const TmuxSession& pane) {
+    return pane.waitFor([](const ScreenModel& s) {
+        std::string all;
+        for (const std::string& row : s.rows()) all += row + "\n";
+        return all.find("exit status") != std::string::npos;
+    });
+}
+
+// The program has ended with `status` (as the shell sees it, the low byte)
+// and left the console as it found it.
+void expectEnded(WineProgram& program, int status) {
+    ASSERT_TRUE(ended(program.pane())) << program.text();
+    const std::string text = program.text();
+    EXPECT_NE(text.find("console as before"), std::string::npos) << text;
+    EXPECT_NE(text.find("exit status " + std::to_string(status) + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Quorl"), std::string::npos) << "the program's screen is gone:\n" << text;
+}
+
+void expectCleanExit(WineProgram& program) {
+    program.pane().sendKeys("Escape");
+    expectEnded(program, 0);
+}
+
+TEST(WineTmux, StartupScreenInGlyphsAndColours) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
+    const std::vector<std::string> window = program.colours();
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(window[0], "window 80x25");
+    EXPECT_TRUE(sameRows(goldenColourRows("startup_colour.colors"), screenColours(window, 1, 1)));
+    expectCleanExit(program);
+}
+
+// Polls until `expected` bells have rung, then holds there is no more.
+bool rang(const WineProgram& program, int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (program.bells() < expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return program.bells() == expected;
+}
+
+struct TypedKey {
+    const char* label;
+    const char* names;  // tmux key names
+    const char* hex;    // or raw bytes
+    const char* row20;  // columns 24 to 54 afterwards
+    int bells;
+};
+
+// wine reads the pane as a terminal and makes key records of what it sends.
+const TypedKey kTypedKeys[] = {
+    {"Up", "Up", nullptr, " Node Address (Decimal) =   1  ", 0},
+    {"Right", "Right", nullptr, " Node Address (Decimal) =   1  ", 0},
+    {"Down", "Down", nullptr, " Node Address (Decimal) = 255  ", 0},
+    {"Left", "Left", nullptr, " Node Address (Decimal) = 255  ", 0},
+    {"PgUp", "PageUp", nullptr, " Node Address (Decimal) =  32  ", 0},
+    {"PgDn", "PageDown", nullptr, " Node Address (Decimal) = 224  ", 0},
+    {"Home as its raw sequence", nullptr, "1b 5b 41 1b 5b 48", " Node Address (Decimal) =   0  ", 0},
+    {"Ins then PgUp", "Insert PageUp", nullptr, " Node Address (Decimal) =  64  ", 0},
+    {"Del then PgUp", "Delete PageUp", nullptr, " Node Address (Decimal) =  16  ", 0},
+    {"F1", "Down F1", nullptr, " Node Address (  Hex  ) = FF   ", 0},
+    {"plus", "Down +", nullptr, " Node Address (  Hex  ) = FF   ", 0},
+    {"Shift+Up acts as Up", "S-Up", nullptr, " Node Address (Decimal) =   1  ", 0},
+    {"H (72, Up's scan code) beeps", "H Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"x beeps", "x Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"Ctrl+Left beeps", "C-Left Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"Alt+x beeps", "M-x Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"F2 beeps", "F2 Up", nullptr, " Node Address (Decimal) =   1  ", 1},
+    {"three unknown keys, three tones", "a b c Up", nullptr, " Node Address (Decimal) =   1  ", 3},
+};
+
+TEST(WineTmux, KeysTypedInThePane) {
+    for (const TypedKey& key : kTypedKeys) {
+        SCOPED_TRACE(key.label);
+        WineProgram program;
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+        if (key.names != nullptr) program.pane().sendKeys(key.names);
+        if (key.hex != nullptr) program.pane().sendBytes(key.hex);
+        const std::string expected = key.row20;
+        EXPECT_TRUE(program.pane().waitFor([&](const ScreenModel& s) { return row20(s) == expected; }))
+            << "row 20: |" << row20(program.pane().capture()) << "|";
+        expectCleanExit(program);
+        EXPECT_TRUE(rang(program, key.bells)) << program.bells() << " bells";
+    }
+}
+
+struct KeyRecords {
+    const char* label;
+    const char* records;  // vk:scan:char:state, each pressed and released
+    const char* row20;
+};
+
+// Records as Windows itself writes them, which wine's terminal input never
+// makes: grey keys with ENHANCED_KEY (0x100), Esc with its character,
+// Ctrl+C as a key.
+const KeyRecords kRecordSteps[] = {
+    {"enhanced Up", "26:48:0:100", " Node Address (Decimal) =   1  "},
+    {"enhanced PgUp", "21:49:0:100", " Node Address (Decimal) =  33  "},
+    {"enhanced Home", "24:47:0:100", " Node Address (Decimal) =   0  "},
+    {"enhanced Del, then PgUp", "2e:53:0:100 21:49:0:100", " Node Address (Decimal) =  16  "},
+    {"enhanced Ins, then PgDn", "2d:52:0:100 22:51:0:100", " Node Address (Decimal) = 240  "},
+    {"keypad Up without NumLock", "26:48:0:0", " Node Address (Decimal) = 241  "},
+    {"Ctrl+C beeps, Right steps", "43:2e:3:8 27:4d:0:100", " Node Address (Decimal) = 242  "},
+    {"Ctrl+Up beeps, F1 toggles", "26:48:0:108 70:3b:0:0", " Node Address (  Hex  ) = F2   "},
+    {"e acute beeps, enhanced Left steps", "0:0:e9:0 25:4b:0:100", " Node Address (  Hex  ) = F1   "},
+    {"Shift alone, NumLock alone, Down", "10:2a:0:10 90:45:0:20 28:50:0:100", " Node Address (  Hex  ) = F0   "},
+};
+
+TEST(WineTmux, KeyRecordsWrittenExactly) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    for (const KeyRecords& step : kRecordSteps) {
+        SCOPED_TRACE(step.label);
+        program.keys(step.records);
+        const std::string expected = step.row20;
+        EXPECT_TRUE(program.pane().waitFor([&](const ScreenModel& s) { return row20(s) == expected; }))
+            << "row 20: |" << row20(program.pane().capture()) << "|";
+    }
+    // Esc as Windows reports it, with its character.
+    program.keys("1b:1:1b:0");
+    expectEnded(program, 0);
+    EXPECT_TRUE(rang(program, 3)) << program.bells() << " bells";
+}
+
+TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {
+    // wine leaves the terminal's interrupt key on and tells the program of
+    // Ctrl+C as a console event; the shell keeps running on a trap.
+    Pane pane;
+    pane.shell = "trap : INT;";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.pane().sendKeys("C-c Up");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
+        << program.text();
+    expectCleanExit(program);
+    EXPECT_TRUE(rang(program, 1)) << program.bells() << " bells";
+}
+
+TEST(WineTmux, ACrashGivesTheConsoleBackFirst) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.crash();
+    expectEnded(program, 0x05);  // STATUS_ACCESS_VIOLATION, 0xC0000005
+}
+
+TEST(WineTmux, LargerWindowCentresTheScreenInTheBorderColour) {
+    Pane pane;
+    pane.columns = 100;
+    pane.rows = 30;
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s, 3, 11); }))
+        << program.text();
+    const std::vector<std::string> window = program.colours();
+    ASSERT_EQ(window.size(), 31U);
+    EXPECT_EQ(window[0], "window 100x30");
+    EXPECT_TRUE(sameRows(goldenColourRows("startup_colour.colors"), screenColours(window, 3, 11)));
+    for (const auto& [row, column] : {std::pair{1, 1}, {2, 100}, {29, 50}, {30, 1}, {10, 10}, {10, 91}}) {
+        const std::string& line = window[static_cast<std::size_t>(row)];
+        EXPECT_EQ(line[101 + static_cast<std::size_t>(column - 1)], '1') << "border at " << row << "," << column;
+    }
+    expectCleanExit(program);
+}
+
+TEST(WineTmux, SmallerWindowShowsTheSizeNeeded) {
+    Pane pane;
+    pane.columns = 60;
+    pane.rows = 20;
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) {
+        return s.rowText(10).find("This program needs a terminal of 80x25.") != std::string::npos &&
+               s.rowText(11).find("This one is 60x20.") != std::string::npos;
+    })) << program.text();
+    expectCleanExit(program);
+}
+
+TEST(WineTmux, AWindowSizeEventDrawsTheScreenAgain) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.disturb();
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
+    EXPECT_TRUE(sameRows(goldenColourRows("startup_colour.colors"), screenColours(program.colours(), 1, 1)));
+    expectCleanExit(program);
+}
+
+TEST(WineTmux, NoColorShowsTheConsolesOwnColours) {
+    Pane pane;
+    pane.environment = "NO_COLOR=1";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
+    EXPECT_TRUE(sameRows(goldenColourRows("startup_mono.colors"), screenColours(program.colours(), 1, 1)));
+    expectCleanExit(program);
+}
+
+}  // namespace
+}  // namespace quorl::test
