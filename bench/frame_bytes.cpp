@@ -553,6 +553,9 @@ int run(int argc, char** argv) {
     for (const Terminal& t : terminals) {
         figures.push_back(measure(t, "start-up", {}, {}, 0));
         figures.push_back(measure(t, "exit", {}, {"\x1b"}, restoreSequence(t.profile).size()));
+        // After keys the pen and the cursor stand elsewhere than at start-up.
+        const std::vector<std::string> session(std::begin(kCycle), std::end(kCycle));
+        figures.push_back(measure(t, "exit after a session", session, {"\x1b"}, restoreSequence(t.profile).size()));
         if (std::strcmp(t.term, "xterm") == 0 || std::strcmp(t.term, "xterm-256color") == 0) {
             for (const Key& key : keys) figures.push_back(measure(t, key.label, key.setup, {key.key}, 0));
             // The pty benchmark's cycle of keys, once through and then each

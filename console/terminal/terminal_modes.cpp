@@ -10,12 +10,12 @@ std::string enterSequence(const TerminalProfile& profile) {
 }
 
 std::string restoreSequence(const TerminalProfile& profile) {
-    std::string out = "\x18\x1b[0m\x1b[?7h\x1b[?25h";
+    std::string out = "\x18\x1b[m\x1b[?7h\x1b[?25h";
     if (profile.linuxConsole) {
         // Bell pitch and length outlast the program on the console. With no
         // alternate screen to leave, the screen is cleared in the console's
-        // own colours (SGR 0 came first) and the cursor put at its top.
-        out += "\x1b[10]\x1b[11]\x1b[H\x1b[2J";
+        // own colours (SGR 0 came first) from the cursor put at its top.
+        out += "\x1b[10]\x1b[11]\x1b[H\x1b[J";
     } else {
         out += "\x1b[?1049l";
     }

@@ -166,7 +166,7 @@ TEST(LinuxConsole, CrashLeavesTheScreenClearedAndTheBellReset) {
     const auto end = session.waitForEnd();
     ASSERT_TRUE(end);
     EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(SIGSEGV));
-    EXPECT_TRUE(session.readUntil([&] { return contains(session.outputSince(mark), "\x1b[2J"); }));
+    EXPECT_TRUE(session.readUntil([&] { return contains(session.outputSince(mark), "\x1b[H\x1b[J"); }));
     EXPECT_TRUE(contains(session.outputSince(mark), "\x1b[10]\x1b[11]"));
     const std::vector<std::string> blank(25, std::string(80, ' '));
     EXPECT_TRUE(sameRows(blank, session.screen().rows()));

@@ -28,7 +28,7 @@ inline bool contains(const std::string& text, const std::string& part) {
 // What a program giving the terminal back sends: attributes reset,
 // autowrap on, cursor shown, alternate screen left.
 inline bool sentRestore(const std::string& output) {
-    return contains(output, "\x1b[0m") && contains(output, "\x1b[?7h") && contains(output, "\x1b[?25h") &&
+    return contains(output, "\x1b[m") && contains(output, "\x1b[?7h") && contains(output, "\x1b[?25h") &&
            contains(output, "\x1b[?1049l");
 }
 

@@ -40,11 +40,11 @@ struct FrameByteBudget {
 
 // In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY or STY.
 inline constexpr FrameByteBudget kFrameByteBudgets[] = {
-    {"xterm", false, 1277, 28},
-    {"xterm-256color", false, 1425, 28},
-    {"tmux-256color", true, 1425, 28},
-    {"screen", false, 3062, 2092},  // as GNU screen: no erase
-    {"linux", false, 1275, 37},
+    {"xterm", false, 1277, 27},
+    {"xterm-256color", false, 1425, 27},
+    {"tmux-256color", true, 1425, 27},
+    {"screen", false, 3062, 2091},  // as GNU screen: no erase
+    {"linux", false, 1275, 35},
 };
 
 }  // namespace quorl::test
