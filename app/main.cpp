@@ -1,25 +1,17 @@
 // quorl-switches: joins the command line, the real terminal and the switch
 // viewer, or the viewer and standard output for --print.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "address_screen.h"
-#include "command_line.h"
 #include "posix_terminal.h"
-#include "screen_svg.h"
+#include "program.h"
 #include "switch_sheet.h"
-#include "usage.h"
 #include "terminal_device.h"
 #include "terminal_profile.h"
 #include "text_console.h"
-#include "version.h"
 #include "viewer.h"
 
 namespace {
@@ -39,22 +31,6 @@ std::terminate_handler gDefaultTerminate = nullptr;
 // other: judged as for the screen.
 quorl::SheetGlyphs localeGlyphs() {
     return quorl::Environment::current().utf8Locale ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
-}
-
-// --print: the sheet or the picture to standard output; the terminal is
-// not touched.
-int print(const quorl::CommandLine& command) {
-    std::string text;
-    if (command.action == quorl::CommandLine::Action::PrintSvg) {
-        text = quorl::screenToSvg(quorl::screenForAddress(command.addresses.front()));
-    } else {
-        text = quorl::switchSheet(command.addresses, localeGlyphs());
-    }
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "quorl-switches: cannot write to standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
 }
 
 int runViewer(std::optional<quorl::Viewer::StartAt> start) {
@@ -86,24 +62,5 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using Action = quorl::CommandLine::Action;
-    const quorl::CommandLine command = quorl::parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
-    switch (command.action) {
-        case Action::Help:
-            std::fputs(quorl::usageText(localeGlyphs()).c_str(), stdout);
-            return 0;
-        case Action::Version:
-            std::printf("quorl-switches %s\n", quorl::kVersion);
-            return 0;
-        case Action::Error:
-            std::fprintf(stderr, "%s\n", command.error.c_str());
-            return quorl::kUsageStatus;
-        case Action::Print:
-        case Action::PrintSvg:
-            return print(command);
-        case Action::Run:
-            break;
-    }
-    if (command.addresses.empty()) return runViewer(std::nullopt);
-    return runViewer(quorl::Viewer::StartAt{command.addresses.front().value, command.addresses.front().hexadecimal});
+    return quorl::runProgram(argc, argv, {localeGlyphs, runViewer});
 }

@@ -7,16 +7,10 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "address_screen.h"
-#include "command_line.h"
-#include "screen_svg.h"
 #include "switch_sheet.h"
+#include "program.h"
 #include "text_console.h"
-#include "usage.h"
-#include "version.h"
 #include "viewer.h"
 #include "windows_console_device.h"
 
@@ -47,22 +41,6 @@ quorl::SheetGlyphs outputGlyphs() {
     return codePage == CP_UTF8 ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
 }
 
-// --print: the sheet or the picture to standard output; the console's
-// screen is not touched.
-int print(const quorl::CommandLine& command) {
-    std::string text;
-    if (command.action == quorl::CommandLine::Action::PrintSvg) {
-        text = quorl::screenToSvg(quorl::screenForAddress(command.addresses.front()));
-    } else {
-        text = quorl::switchSheet(command.addresses, outputGlyphs());
-    }
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "quorl-switches: cannot write to standard output\n");
-        return 1;
-    }
-    return 0;
-}
-
 int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     std::string error;
     auto device = quorl::WindowsConsoleDevice::open({.monochrome = noColorRequested()}, error);
@@ -81,24 +59,5 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using Action = quorl::CommandLine::Action;
-    const quorl::CommandLine command = quorl::parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
-    switch (command.action) {
-        case Action::Help:
-            std::fputs(quorl::usageText(outputGlyphs()).c_str(), stdout);
-            return 0;
-        case Action::Version:
-            std::printf("quorl-switches %s\n", quorl::kVersion);
-            return 0;
-        case Action::Error:
-            std::fprintf(stderr, "%s\n", command.error.c_str());
-            return quorl::kUsageStatus;
-        case Action::Print:
-        case Action::PrintSvg:
-            return print(command);
-        case Action::Run:
-            break;
-    }
-    if (command.addresses.empty()) return runViewer(std::nullopt);
-    return runViewer(quorl::Viewer::StartAt{command.addresses.front().value, command.addresses.front().hexadecimal});
+    return quorl::runProgram(argc, argv, {outputGlyphs, runViewer});
 }

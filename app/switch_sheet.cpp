@@ -2,19 +2,13 @@
 
 #include "address_screen.h"
 #include "cp437.h"
+#include "screen_layout.h"
 #include "text_console.h"
 
 namespace quorl {
 namespace {
 
-// Where the sheet takes its picture from on the program's screen.
-constexpr int kTitleRow = 4;
-constexpr int kPanelTop = 8;
-constexpr int kPanelBottom = 15;
-constexpr int kPanelLeft = 20;
-constexpr int kPanelRight = 61;
-// The first of the three columns of switch 1; the others follow five apart.
-constexpr int kFirstSwitchColumn = 22;
+using namespace layout;  // where the sheet takes its picture from on the screen
 
 void appendGlyph(std::string& out, std::uint8_t code, SheetGlyphs glyphs) {
     if (glyphs == SheetGlyphs::Unicode) {
@@ -55,9 +49,9 @@ std::string switchSheet(const std::vector<AddressArgument>& addresses, SheetGlyp
         }
         // A 0 bit sets its switch up, on the side of the ON marker.
         std::string words(static_cast<std::size_t>(kPanelRight - kPanelLeft + 1), ' ');
-        for (int bit = 0; bit < 8; ++bit) {
+        for (int bit = 0; bit < kSwitches; ++bit) {
             const bool on = ((address.value >> bit) & 1) == 0;
-            words.replace(static_cast<std::size_t>(kFirstSwitchColumn + 5 * bit - kPanelLeft), 3, on ? " ON" : "OFF");
+            words.replace(static_cast<std::size_t>(bodyColumn(bit + 1) - kPanelLeft), 3, on ? " ON" : "OFF");
         }
         appendLine(out, words);
     }

@@ -4,6 +4,7 @@
 // as drawn show every knob up, the picture of address 0.
 #include <string>
 
+#include "screen_layout.h"
 #include "viewer.h"
 
 namespace quorl {
@@ -24,9 +25,6 @@ constexpr char kUpperHalf = '\xDF';
 
 std::string glyph(char code) { return std::string(1, code); }
 
-constexpr int kFirstBodyColumn = 22;
-constexpr int kBodySpacing = 5;
-
 struct LegendGroup {
     int column;
     const char* row24;
@@ -46,45 +44,46 @@ constexpr LegendGroup kLegendGroups[] = {
 void Viewer::drawStaticScreen() {
     console_.moveCursor(2, 26);
     console_.writeText("Kestrovian Instruments, Ltd.");
-    console_.moveCursor(4, 23);
+    console_.moveCursor(layout::kTitleRow, 23);
     console_.writeText("Quorl Node Address Switch Settings");
 
-    interiorBlank = std::string(40, ' ');
+    using namespace layout;
+    interiorBlank = std::string(kPanelRight - kPanelLeft - 1, ' ');
     if (colour()) console_.setColors(0, 4);
 
     // The frame, clockwise from the top-left corner.
-    console_.moveCursor(8, 20);
+    console_.moveCursor(kPanelTop, kPanelLeft);
     console_.writeText(glyph(kTopLeft));
-    for (int column = 21; column <= 60; ++column) {
-        console_.moveCursor(8, column);
+    for (int column = kPanelLeft + 1; column <= kPanelRight - 1; ++column) {
+        console_.moveCursor(kPanelTop, column);
         console_.writeText(glyph(kHorizontal));
     }
     console_.writeText(glyph(kTopRight));
-    for (int row = 9; row <= 14; ++row) {
-        console_.moveCursor(row, 61);
+    for (int row = kPanelTop + 1; row <= kPanelBottom - 1; ++row) {
+        console_.moveCursor(row, kPanelRight);
         console_.writeText(glyph(kVertical));
     }
-    console_.moveCursor(15, 61);
+    console_.moveCursor(kPanelBottom, kPanelRight);
     console_.writeText(glyph(kBottomRight));
-    for (int column = 60; column >= 21; --column) {
-        console_.moveCursor(15, column);
+    for (int column = kPanelRight - 1; column >= kPanelLeft + 1; --column) {
+        console_.moveCursor(kPanelBottom, column);
         console_.writeText(glyph(kHorizontal));
     }
-    console_.moveCursor(15, 20);
+    console_.moveCursor(kPanelBottom, kPanelLeft);
     console_.writeText(glyph(kBottomLeft));
-    for (int row = 14; row >= 9; --row) {
-        console_.moveCursor(row, 20);
+    for (int row = kPanelBottom - 1; row >= kPanelTop + 1; --row) {
+        console_.moveCursor(row, kPanelLeft);
         console_.writeText(glyph(kVertical));
     }
 
-    for (int row = 9; row <= 14; ++row) {
-        console_.moveCursor(row, 21);
+    for (int row = kPanelTop + 1; row <= kPanelBottom - 1; ++row) {
+        console_.moveCursor(row, kPanelLeft + 1);
         console_.writeText(interiorBlank);
     }
 
     if (colour()) console_.setColors(7, 4);
-    for (int n = 1; n <= 8; ++n) {
-        console_.moveCursor(14, kFirstBodyColumn + kBodySpacing * (n - 1));
+    for (int n = 1; n <= kSwitches; ++n) {
+        console_.moveCursor(kPanelBottom - 1, bodyColumn(n));
         console_.writeNumber(n);
     }
     console_.moveCursor(9, 21);
@@ -101,10 +100,9 @@ void Viewer::drawStaticScreen() {
         {kVertical, ' ', kVertical},
         {kBottomLeft, kHorizontal, kBottomRight},
     };
-    for (int n = 0; n < 8; ++n) {
-        const int column = kFirstBodyColumn + kBodySpacing * n;
+    for (int n = 1; n <= kSwitches; ++n) {
         for (int r = 0; r < 4; ++r) {
-            console_.moveCursor(10 + r, column);
+            console_.moveCursor(kUpperKnobRow - 1 + r, bodyColumn(n));
             for (const char code : bodyRows[r]) console_.writeText(glyph(code));
         }
     }

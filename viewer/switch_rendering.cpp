@@ -1,6 +1,7 @@
 // The knobs of the eight switches, drawn from the bits of the address: a 0
 // bit puts the knob in the upper half of its body (up, on the side of the ON
 // marker), a 1 bit in the lower half. Switch 1, the leftmost, shows bit 0.
+#include "screen_layout.h"
 #include "viewer.h"
 
 namespace quorl {
@@ -27,14 +28,14 @@ void Viewer::renderSwitches() {
     }
     switchBits[0] = remaining;
 
-    switchRow = 11;
-    switchColumn = 22;
+    switchRow = layout::kUpperKnobRow;
+    switchColumn = layout::kFirstBodyColumn;
     console_.moveCursor(switchRow, switchColumn);
     drawSwitchRow();
 
     knobPatterns = {kKnobEmpty, kKnobDown};
-    switchRow = 12;
-    switchColumn = 22;
+    switchRow = layout::kLowerKnobRow;
+    switchColumn = layout::kFirstBodyColumn;
     console_.moveCursor(switchRow, switchColumn);
     drawSwitchRow();
 
@@ -44,7 +45,7 @@ void Viewer::renderSwitches() {
 void Viewer::drawSwitchRow() {
     console_.writeText(knobPatterns[static_cast<std::size_t>(switchBits[0])]);
     for (std::size_t bit = 1; bit < 8; ++bit) {
-        switchColumn += 5;
+        switchColumn += layout::kBodySpacing;
         console_.moveCursor(switchRow, switchColumn);
         console_.writeText(knobPatterns[static_cast<std::size_t>(switchBits[bit])]);
     }

@@ -1,0 +1,24 @@
+// What the program does with its command line, the same on every platform:
+// --help, --version, a bad word, --print to standard output, or the viewer
+// on the platform's display. A main supplies the two things that differ.
+#pragma once
+
+#include <optional>
+
+#include "switch_sheet.h"
+#include "viewer.h"
+
+namespace quorl {
+
+struct PlatformHooks {
+    // The glyphs standard output can take: the PC's own, or ASCII stand-ins.
+    SheetGlyphs (*outputGlyphs)();
+    // Takes the display over, runs the viewer (from `start` if given) and
+    // gives the display back; the exit status.
+    int (*runViewer)(std::optional<Viewer::StartAt> start);
+};
+
+// `argc` and `argv` as main receives them; the exit status.
+int runProgram(int argc, char** argv, const PlatformHooks& platform);
+
+}  // namespace quorl
