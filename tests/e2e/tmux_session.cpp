@@ -1,5 +1,7 @@
 #include "tmux_session.h"
 
+#include "support/golden_screen.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -116,6 +118,20 @@ bool TmuxSession::waitFor(const std::function<bool(const ScreenModel&)>& ready) 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+std::vector<std::string> paneRows(const ScreenModel& screen, int first, int count, int column, int width) {
+    std::vector<std::string> out;
+    for (int row = first; row < first + count; ++row) {
+        std::string text;
+        for (int c = column; c < column + width; ++c) text += screen.at(row, c).glyph;
+        out.push_back(text);
+    }
+    return out;
+}
+
+bool showsStartup(const ScreenModel& screen, int top, int left) {
+    return paneRows(screen, top, 25, left, 80) == goldenLines("startup.screen");
 }
 
 }  // namespace quorl::test

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/screen_model.h"
 
@@ -53,5 +54,11 @@ private:
 // The program under test, started with a colour terminal and UTF-8 glyphs
 // and the arguments given, its exit status printed when it ends.
 std::string programCommand(const std::string& environment = "", const std::string& arguments = "");
+
+// The glyphs of `count` rows from `first` on, `width` cells from `column`.
+std::vector<std::string> paneRows(const ScreenModel& screen, int first, int count, int column, int width);
+
+// The golden start-up screen, its top-left cell at (top, left).
+bool showsStartup(const ScreenModel& screen, int top = 1, int left = 1);
 
 }  // namespace quorl::test

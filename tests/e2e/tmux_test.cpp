@@ -14,20 +14,6 @@ namespace {
 // sends them to a 256-colour terminal.
 constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
 
-std::vector<std::string> rows(const ScreenModel& screen, int first, int count, int column, int width) {
-    std::vector<std::string> out;
-    for (int row = first; row < first + count; ++row) {
-        std::string text;
-        for (int c = column; c < column + width; ++c) text += screen.at(row, c).glyph;
-        out.push_back(text);
-    }
-    return out;
-}
-
-bool showsStartup(const ScreenModel& screen, int top, int left) {
-    return rows(screen, top, 25, left, 80) == goldenLines("startup.screen");
-}
-
 std::string row20(const ScreenModel& screen) {
     std::string text;
     for (int c = 24; c <= 54; ++c) text += screen.at(20, c).glyph;
@@ -98,12 +84,12 @@ TEST(Tmux, TableKeysByName) {
         << session.text();
     const ScreenModel screen = session.capture();
     // 37: switches 1, 3 and 6 down.
-    const std::vector<std::string> knobs = rows(screen, 11, 2, 22, 38);
+    const std::vector<std::string> knobs = paneRows(screen, 11, 2, 22, 38);
     EXPECT_EQ(knobs[0], "║ ║  ║▀║  ║ ║  ║▀║  ║▀║  ║ ║  ║▀║  ║▀║");
     EXPECT_EQ(knobs[1], "║▄║  ║ ║  ║▄║  ║ ║  ║ ║  ║▄║  ║ ║  ║ ║");
-    EXPECT_EQ(rows(screen, 25, 1, 57, 7)[0], "Decimal");
+    EXPECT_EQ(paneRows(screen, 25, 1, 57, 7)[0], "Decimal");
     session.sendKeys("Insert Insert");
-    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return rows(s, 24, 2, 18, 16)[0] == " PgUp  JUMP +08 "; }));
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return paneRows(s, 24, 2, 18, 16)[0] == " PgUp  JUMP +08 "; }));
     session.sendKeys("Home");
     EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (  Hex  ) = 0    "; }));
 }
@@ -124,8 +110,8 @@ TEST(Tmux, StartsAtTheAddressGiven) {
     expected[11] = replaced(expected[11], "║ ║  ║ ║  ║ ║  ║ ║  ║ ║  ║ ║  ║ ║  ║ ║", "║ ║  ║ ║  ║ ║  ║▄║  ║ ║  ║ ║  ║▄║  ║▄║");
     expected[19] = replaced(expected[19], " Node Address (Decimal) =  0 ",  " Node Address (  Hex  ) = C8 ");
     expected[24] = replaced(expected[24], "  Hex  ", "Decimal");
-    EXPECT_TRUE(session.waitFor([&](const ScreenModel& s) { return rows(s, 1, 25, 1, 80) == expected; }))
-        << sameRows(expected, rows(session.capture(), 1, 25, 1, 80)).message();
+    EXPECT_TRUE(session.waitFor([&](const ScreenModel& s) { return paneRows(s, 1, 25, 1, 80) == expected; }))
+        << sameRows(expected, paneRows(session.capture(), 1, 25, 1, 80)).message();
 
     session.sendKeys("Up");
     EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (  Hex  ) = C9   "; }))
@@ -173,7 +159,7 @@ TEST(Tmux, ResizeRepaintsAndASmallTerminalShowsTheSizeNeeded) {
         << session.text();
     session.resize(100, 30);
     EXPECT_TRUE(session.waitFor([](const ScreenModel& s) {
-        return rows(s, 22, 1, 34, 31)[0] == " Node Address (Decimal) =   2  " && s.at(1, 1).background == "256:19";
+        return paneRows(s, 22, 1, 34, 31)[0] == " Node Address (Decimal) =   2  " && s.at(1, 1).background == "256:19";
     })) << session.text();
 }
 

@@ -123,21 +123,7 @@ private:
     TmuxSession session_;
 };
 
-std::vector<std::string> rows(const ScreenModel& screen, int first, int count, int column, int width) {
-    std::vector<std::string> out;
-    for (int row = first; row < first + count; ++row) {
-        std::string text;
-        for (int c = column; c < column + width; ++c) text += screen.at(row, c).glyph;
-        out.push_back(text);
-    }
-    return out;
-}
-
-bool showsStartup(const ScreenModel& screen, int top = 1, int left = 1) {
-    return rows(screen, top, 25, left, 80) == goldenLines("startup.screen");
-}
-
-std::string row20(const ScreenModel& screen) { return rows(screen, 20, 1, 24, 31)[0]; }
+std::string row20(const ScreenModel& screen) { return paneRows(screen, 20, 1, 24, 31)[0]; }
 
 // The golden colour rows (the file's first line is the border) against the
 // 80x25 part of the window's colours at `top`, `left` (1-based).
