@@ -289,6 +289,16 @@ std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements
             peak >= 0 && empty >= 0 ? peak - empty : -1)
         .against("<= 512", peak - empty <= 512);
 
+    for (const HugeSize& huge : m.hugeSizes) {
+        const std::string size = std::to_string(huge.columns) + "x" + std::to_string(huge.rows);
+        b.count("peak_rss_kib_at_" + size, "peak RSS at a reported " + size + ", KiB", huge.peakRssKib)
+            .against("< 8192", huge.peakRssKib >= 0 && huge.peakRssKib < 8192);
+        b.count("bytes_at_" + size, "  bytes sent for it", static_cast<long long>(huge.bytes));
+        b.text("status_at_" + size, "  the end after Esc",
+               huge.ended ? std::optional(describeStatus(huge.status)) : std::nullopt)
+            .against("exited 0", huge.ended && WIFEXITED(huge.status) && WEXITSTATUS(huge.status) == 0);
+    }
+
     const BlockedOutputEnd& blocked = m.blockedOutputEnd;
     b.section("exit", "Exit");
     b.number("esc_median_ms", "Esc to exit, ms (median of rounds)", median(m.program.exitMs));

@@ -366,6 +366,27 @@ BlockedOutputEnd blockedOutputEnd(const MeasureOptions& options) {
     return figures;
 }
 
+// The size is set once the start-up screen is out, so that the figure is
+// what a terminal's report of that size costs.
+HugeSize hugeSize(const MeasureOptions& options, int rows, int columns) {
+    HugeSize figures;
+    figures.rows = rows;
+    figures.columns = columns;
+    auto session = startProgram(options);
+    if (!session) return figures;
+    const std::size_t mark = session->output().size();
+    session->resize(rows, columns);
+    session->collect(std::chrono::seconds(2), milliseconds(100));
+    figures.bytes = session->output().size() - mark;
+    figures.peakRssKib = session->counters().peakRssKib;
+    session->send(kEsc);
+    if (const auto end = session->waitForEnd(std::chrono::seconds(5))) {
+        figures.ended = true;
+        figures.status = end->status;
+    }
+    return figures;
+}
+
 }  // namespace
 
 std::vector<ScriptKey> latencyScript() {
@@ -392,6 +413,7 @@ Measurements measure(const MeasureOptions& options) {
     all.emptyPeakRssKib = emptyProgramPeakRss(options);
     for (const std::size_t bytes : kUnhandledPasteBytes) all.unhandledPastes.push_back(unhandledPaste(options, bytes));
     all.blockedOutputEnd = blockedOutputEnd(options);
+    for (const int side : {10'000, 46'341, 65'535}) all.hugeSizes.push_back(hugeSize(options, side, side));
     return all;
 }
 

@@ -132,6 +132,17 @@ struct BlockedOutputEnd {
     double ms = kUnknown;  // from the signal to the exit
 };
 
+// A terminal that reports a huge size: how much memory and output it costs,
+// and whether the program still ends on Esc.
+struct HugeSize {
+    int rows = 0;
+    int columns = 0;
+    bool ended = false;
+    int status = 0;
+    long peakRssKib = -1;    // VmHWM once the screen is drawn at that size
+    std::size_t bytes = 0;  // what the program sent after the resize
+};
+
 struct Measurements {
     Rounds program;
     Rounds floor;
@@ -142,6 +153,7 @@ struct Measurements {
     long emptyPeakRssKib = -1;
     std::vector<UnhandledPaste> unhandledPastes;
     BlockedOutputEnd blockedOutputEnd;
+    std::vector<HugeSize> hugeSizes;
 };
 
 Measurements measure(const MeasureOptions& options);
