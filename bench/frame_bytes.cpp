@@ -57,11 +57,14 @@ struct Terminal {
     TerminalProfile profile;
 };
 
-Terminal terminalOf(const char* term, bool inTmux) {
+// `label` names the row; an xterm name with XTERM_VERSION is xterm itself,
+// one without a terminal that borrows the name.
+Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xtermItself = false) {
     Environment environment;
     environment.term = term;
     if (inTmux) environment.tmux = "/tmp/tmux-0/default,1,0";
-    return Terminal{term, inTmux, profileFor(environment)};
+    if (xtermItself) environment.xtermVersion = "XTerm(379)";
+    return Terminal{label, inTmux, profileFor(environment)};
 }
 
 // Everything the program writes for the bursts (each arriving a moment after
@@ -534,9 +537,14 @@ int run(int argc, char** argv) {
             return 2;
         }
     }
-    const std::vector<Terminal> terminals = {terminalOf("xterm", false), terminalOf("xterm-256color", false),
-                                             terminalOf("tmux-256color", true), terminalOf("screen", false),
-                                             terminalOf("linux", false)};
+    const std::vector<Terminal> terminals = {
+        terminalOf("xterm", "xterm", false),
+        terminalOf("xterm-256color", "xterm-256color", false),
+        terminalOf("xterm (itself)", "xterm", false, true),
+        terminalOf("tmux-256color", "tmux-256color", true),
+        terminalOf("screen", "screen", false),
+        terminalOf("linux", "linux", false),
+    };
     const std::vector<Key> keys = {
         {"Up", {}, "\x1b[A"},
         {"PgUp", {}, "\x1b[5~"},

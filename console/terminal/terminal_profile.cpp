@@ -38,7 +38,11 @@ struct EraseAndRepeat {
 // claims bce, ech and rep; rxvt's claims bce, rxvt-unicode's ech as well,
 // the Linux console's bce and ech. tmux fills ED, EL and ECH with the
 // current background although its terminfo entries do not claim bce.
-EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScreen) {
+// Terminals that borrow xterm's name (VTE, Konsole, PuTTY, iTerm2) erase in
+// colour too but do not all know REP, and one that ignores it draws nothing
+// and leaves the cursor behind; so REP only for xterm itself, which says so
+// in XTERM_VERSION, or inside tmux.
+EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScreen, bool realXterm) {
     const bool multiplexerName =
         term == "tmux" || term.starts_with("tmux-") || term == "screen" || term.starts_with("screen-") ||
         term.starts_with("screen.");
@@ -50,7 +54,8 @@ EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScree
     constexpr std::string_view kXtermEntries[] = {"xterm",        "xterm-new",     "xterm-16color",
                                                   "xterm-88color", "xterm-256color", "xterm-direct"};
     for (const std::string_view entry : kXtermEntries) {
-        if (term == entry) return {true, true, true};
+        // Inside tmux it is tmux that draws, and tmux knows REP.
+        if (term == entry) return {true, true, realXterm || inTmux};
     }
     if (term == "linux" || term.starts_with("rxvt-unicode")) return {true, true, false};
     if (term == "rxvt" || term.starts_with("rxvt-")) return {true, false, false};
@@ -67,6 +72,7 @@ Environment Environment::current() {
     environment.escDelay = variable("ESCDELAY");
     environment.tmux = variable("TMUX");
     environment.sty = variable("STY");
+    environment.xtermVersion = variable("XTERM_VERSION");
     // The first of LC_ALL, LC_CTYPE and LANG that is set names the locale;
     // its codeset says UTF-8 or not, without loading any locale data.
     std::string locale;
@@ -106,7 +112,7 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.unicode = environment.utf8Locale;
     profile.brightBackgrounds = term != "linux";
     profile.linuxConsole = term == "linux" && !isSet(environment.tmux) && !isSet(environment.sty);
-    const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty));
+    const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty), isSet(environment.xtermVersion));
     profile.eraseInColour = erase.erase;
     profile.eraseCharacters = erase.characters;
     profile.repeatCharacter = erase.repeat;

@@ -40,6 +40,8 @@ struct Environment {
     std::optional<std::string> escDelay;
     std::optional<std::string> tmux;
     std::optional<std::string> sty;
+    // Set by xterm itself, never by the many terminals that borrow its name.
+    std::optional<std::string> xtermVersion;
     bool utf8Locale = true;
 
     // Reads the process environment; the locale is judged by its name in

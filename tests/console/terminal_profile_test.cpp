@@ -1,6 +1,8 @@
 // What the environment makes of the terminal: colour mode, monochrome
 // adapter, glyphs, the Linux console, erase and repeat, Esc wait, key
 // flavour, and whether a full-screen program can run at all.
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "terminal_profile.h"
@@ -30,9 +32,18 @@ struct ProfileCase {
     Expected expected;
 };
 
+// The environment of a terminal that names itself `term`; xterm itself
+// sets XTERM_VERSION.
 Environment env(const char* term) {
     Environment e;
     if (term != nullptr) e.term = term;
+    if (term != nullptr && std::string_view(term).starts_with("xterm")) e.xtermVersion = "XTerm(379)";
+    return e;
+}
+
+// A terminal that only borrows xterm's name (VTE, Konsole, PuTTY).
+Environment borrowed(Environment e) {
+    e.xtermVersion.reset();
     return e;
 }
 
@@ -72,6 +83,10 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         // Colours and the monochrome adapter.
         {"xterm", env("xterm"), {}},
         {"xterm-256color", env("xterm-256color"), {.colours = Indexed256}},
+        // A terminal that only borrows xterm's name may not know REP.
+        {"xterm's name borrowed", borrowed(env("xterm")), {.erases = kEraseAndEch}},
+        {"xterm-256color borrowed", borrowed(env("xterm-256color")), {.colours = Indexed256, .erases = kEraseAndEch}},
+        {"a borrowed xterm name inside tmux", borrowed(inTmux(env("xterm-256color"))), {.colours = Indexed256}},
         {"truecolor", with(env("xterm-256color"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},
         {"24bit", with(env("xterm"), &Environment::colorTerm, "24bit"), {.colours = TrueColor}},
         {"NO_COLOR", with(env("xterm-256color"), &Environment::noColor, "1"), {.colours = Monochrome, .monochrome = true}},

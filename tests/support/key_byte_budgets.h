@@ -38,10 +38,11 @@ struct FrameByteBudget {
     std::size_t exit;
 };
 
-// In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY or STY.
+// In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY, STY or XTERM_VERSION:
+// the xterm rows are a terminal that borrows the name, and so gets no REP.
 inline constexpr FrameByteBudget kFrameByteBudgets[] = {
-    {"xterm", false, 1277, 27},
-    {"xterm-256color", false, 1425, 27},
+    {"xterm", false, 1283, 27},
+    {"xterm-256color", false, 1431, 27},
     {"tmux-256color", true, 1425, 27},
     {"screen", false, 3062, 2091},  // as GNU screen: no erase
     {"linux", false, 1275, 35},
