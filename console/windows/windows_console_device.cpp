@@ -24,10 +24,20 @@ struct SavedConsole {
     // keeps one colour table for all its buffers gets the user's back.
     bool colourTableSet = false;
     std::array<COLORREF, 16> colourTable{};
-    HANDLE wake = nullptr;
 };
 
 SavedConsole gSaved;
+
+// Wakes the key loop for a Ctrl+C that the console signals. The console runs
+// its handler on a thread of its own, which may still be at it while the
+// device is given back: so the event is made once and never closed, and the
+// handler finds it through an atomic.
+std::atomic<HANDLE> gWake{nullptr};
+
+HANDLE wakeEvent() {
+    static const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    return event;
+}
 
 enum : int { kFree, kTaken, kRestoring, kRestored };
 std::atomic<int> gState{kFree};
@@ -68,7 +78,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         // Without processed input Ctrl+C is a key record; a console that
         // signals it all the same (wine does) gets the same key from here.
         gControlC.fetch_add(1);
-        if (gSaved.wake != nullptr) SetEvent(gSaved.wake);
+        if (const HANDLE wake = gWake.load(); wake != nullptr) SetEvent(wake);
         return TRUE;
     }
     // Ctrl+Break, the window closing, logoff, shutdown.
@@ -139,7 +149,7 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         CloseHandle(userBuffer);
         return nullptr;
     }
-    const HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE wake = wakeEvent();
     if (wake == nullptr) {
         error = withError("cannot create an event");
         CloseHandle(ownBuffer);
@@ -155,7 +165,7 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
     GetConsoleMode(userBuffer, &gSaved.outputMode);
     gSaved.cursor = cursor;
     std::copy(std::begin(userInfo.ColorTable), std::end(userInfo.ColorTable), gSaved.colourTable.begin());
-    gSaved.wake = wake;
+    gWake.store(wake);
 
     std::unique_ptr<WindowsConsoleDevice> device(
         new WindowsConsoleDevice(options, input, userBuffer, ownBuffer, wake));
@@ -274,8 +284,7 @@ void WindowsConsoleDevice::release() {
     tones_.finish();
     restoreNow();
     SetConsoleCtrlHandler(onConsoleControl, FALSE);
-    gSaved.wake = nullptr;
-    CloseHandle(wake_);
+    gWake.store(nullptr);
     CloseHandle(ownBuffer_);
     CloseHandle(userBuffer_);
     gState.store(kFree);

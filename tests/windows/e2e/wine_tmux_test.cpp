@@ -178,10 +178,15 @@ TEST(WineTmux, StartupScreenInGlyphsAndColours) {
     expectCleanExit(program);
 }
 
-// Polls until `expected` bells have rung, then holds there is no more.
+// Polls until `expected` bells have rung, then watches a while longer that
+// no more come (a key taken twice rings twice, a moment later).
 bool rang(const WineProgram& program, int expected) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (program.bells() < expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    const auto quietUntil = std::chrono::steady_clock::now() + milliseconds(300);
+    while (program.bells() == expected && std::chrono::steady_clock::now() < quietUntil) {
         std::this_thread::sleep_for(milliseconds(10));
     }
     return program.bells() == expected;
