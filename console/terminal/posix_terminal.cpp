@@ -183,9 +183,22 @@ PosixTerminal::~PosixTerminal() { release(); }
 void PosixTerminal::release() {
     if (released_) return;
     released_ = true;
+    // A signal that comes while the terminal is given back must still end
+    // the program by itself: signals are held back until the handlers are
+    // gone, one that reached the handler meanwhile is raised again, and then
+    // each takes its default action.
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     restoreTerminal(kReleaseWaitMs);
+    const SignalSet arrived = signals_.drain();
     signals_.uninstall();
     closeOwnedFd();
+    for (int signal = 1; signal < static_cast<int>(arrived.size()); ++signal) {
+        if (arrived.test(static_cast<std::size_t>(signal)) && TerminalSignals::endsProcess(signal)) ::raise(signal);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void PosixTerminal::readSize() {

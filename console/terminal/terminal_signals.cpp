@@ -128,6 +128,14 @@ void TerminalSignals::uninstall() {
     }
 }
 
+bool TerminalSignals::endsProcess(int signal) {
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+    for (const int ending : kEndingSignals) {
+        if (ending == signal) return true;
+    }
+    return false;
+}
+
 SignalSet TerminalSignals::drain() {
     SignalSet signals;
     unsigned char buffer[64];

@@ -35,6 +35,10 @@ public:
     // The signals that arrived since the last call.
     SignalSet drain();
 
+    // Whether the signal is one of those whose default action ends the
+    // process and that the loop passes on (not a crash signal).
+    static bool endsProcess(int signal);
+
     // The lowest-numbered signal of `arrived` that asks the process to end,
     // or 0 when none does.
     [[nodiscard]] static int endingSignal(const SignalSet& arrived);
