@@ -1,6 +1,6 @@
-// The program's screen for a node address, drawn by the real viewer into
-// the console's cell buffer with no display below it: the start-up screen,
-// then the address as if stepped to. What --print draws from.
+// The program's screen for a node address, as the viewer draws it with no
+// display below it: the start-up screen, then the address as if stepped
+// to. What --print draws from.
 #pragma once
 
 #include "command_line.h"

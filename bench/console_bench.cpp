@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "memory_terminal.h"
 #include "presenter.h"
-#include "screen_after.h"
 #include "screen_buffer.h"
 #include "terminal_profile.h"
-#include "terminal_device.h"
-#include "text_console.h"
-#include "viewer.h"
+#include "terminal_run.h"
 
 namespace quorl {
 namespace {
@@ -73,9 +69,8 @@ const std::vector<KeyMix>& keyMixes() {
 
 // The viewer on an in-memory terminal with its start-up frame already sent,
 // so that all it sends from now on answers the scripted keys.
-struct KeyRun {
-    KeyRun(const TerminalProfile& profile, const KeyMix& mix, milliseconds apart)
-        : device(terminal, profile), console(device), viewer(console) {
+struct KeyRun : TerminalRun {
+    KeyRun(const TerminalProfile& profile, const KeyMix& mix, milliseconds apart) : TerminalRun(profile) {
         for (std::size_t i = 0; i < kKeysPerRun; ++i) terminal.addInput(mix.cycle[i % mix.cycle.size()], apart);
         viewer.startUp();
         console.present();
@@ -84,10 +79,6 @@ struct KeyRun {
         startedAt = terminal.now();
     }
 
-    MemoryTerminal terminal;
-    TerminalDevice device;
-    TextConsole console;
-    Viewer viewer;
     std::size_t writesBefore = 0;
     Terminal::Clock::time_point startedAt;
 };

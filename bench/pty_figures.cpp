@@ -7,6 +7,7 @@
 #include <map>
 #include <sys/wait.h>
 
+#include "pty_session.h"
 #include "support/key_byte_budgets.h"
 
 namespace quorl::bench {
@@ -92,12 +93,6 @@ std::vector<ScriptKeySummary> byScriptKey(const Rounds& rounds) {
 bool allExitedWithZero(const Rounds& rounds) {
     return !rounds.exitStatuses.empty() && std::all_of(rounds.exitStatuses.begin(), rounds.exitStatuses.end(),
                                                         [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) == 0; });
-}
-
-std::string describeStatus(int status) {
-    if (WIFEXITED(status)) return "exited " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(status);
 }
 
 std::string sizeName(std::size_t bytes) {
@@ -270,7 +265,7 @@ std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements
             .against("< 1024", paste.peakGrowthKib < 1024);
         b.count(key + "_resident_growth_kib", size + ": resident memory growth, KiB", paste.rssGrowthKib);
         b.text(key + "_status", size + ": the end",
-               paste.ended ? std::optional(describeStatus(paste.status)) : std::nullopt)
+               paste.ended ? std::optional(pty::describeStatus(paste.status)) : std::nullopt)
             .against("exited 0", paste.ended && WIFEXITED(paste.status) && WEXITSTATUS(paste.status) == 0);
     }
 
@@ -295,7 +290,7 @@ std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements
             .against("< 8192", huge.peakRssKib >= 0 && huge.peakRssKib < 8192);
         b.count("bytes_at_" + size, "  bytes sent for it", static_cast<long long>(huge.bytes));
         b.text("status_at_" + size, "  the end after Esc",
-               huge.ended ? std::optional(describeStatus(huge.status)) : std::nullopt)
+               huge.ended ? std::optional(pty::describeStatus(huge.status)) : std::nullopt)
             .against("exited 0", huge.ended && WIFEXITED(huge.status) && WEXITSTATUS(huge.status) == 0);
     }
 
@@ -309,7 +304,7 @@ std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements
     b.number("sigterm_output_stopped_ms", "SIGTERM to exit with output stopped, ms", blocked.ms)
         .against("<= 100", blocked.ms <= 100);
     b.text("sigterm_output_stopped_status", "SIGTERM with output stopped: the end",
-           blocked.ended ? std::optional(describeStatus(blocked.status)) : std::nullopt)
+           blocked.ended ? std::optional(pty::describeStatus(blocked.status)) : std::nullopt)
         .against("killed by signal 15", blocked.ended && WIFSIGNALED(blocked.status) && WTERMSIG(blocked.status) == 15);
     b.count("failed_steps", "failed steps (program and floor)", m.program.failures + m.floor.failures);
     return b.take();

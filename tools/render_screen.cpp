@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen_after.h"
 #include "screen_svg.h"
+#include "terminal_run.h"
 
 namespace {
 

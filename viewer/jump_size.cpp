@@ -2,6 +2,7 @@
 // the legend digits on both foot rows show the size in force.
 #include <string>
 
+#include "screen_layout.h"
 #include "viewer.h"
 
 namespace quorl {
@@ -24,9 +25,9 @@ void Viewer::changeJumpSize() {
     const std::string& label = jumpLabels[static_cast<std::size_t>(jumpIndex)];
     jumpSize = std::stoi(label);
     if (colour()) console_.setColors(14, 0);
-    console_.moveCursor(24, 31);
+    console_.moveCursor(layout::kLegendTopRow, layout::kJumpDigitsColumn);
     console_.writeText(label);
-    console_.moveCursor(25, 31);
+    console_.moveCursor(layout::kLegendBottomRow, layout::kJumpDigitsColumn);
     console_.writeText(label);
     if (colour()) console_.setColors(14, 1);
 }

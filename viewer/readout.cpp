@@ -1,5 +1,6 @@
 // Row 20: the node address in decimal or hexadecimal, and the toggle
 // between the two that also renames the F1 entry of the legend.
+#include "screen_layout.h"
 #include "viewer.h"
 
 namespace quorl {
@@ -10,7 +11,7 @@ constexpr const char* kHex = "  Hex  ";
 
 void Viewer::drawNodeAddressLine() {
     if (colour()) console_.setColors(14, 1);
-    console_.moveCursor(20, 24);
+    console_.moveCursor(layout::kReadoutRow, layout::kReadoutColumn);
     console_.writeText(" Node Address (");
     console_.writeText(readoutMode);
     console_.writeText(") = ");
@@ -18,12 +19,12 @@ void Viewer::drawNodeAddressLine() {
 }
 
 void Viewer::showReadoutMode() {
-    console_.moveCursor(20, 39);
+    console_.moveCursor(layout::kReadoutRow, layout::kReadoutModeColumn);
     console_.writeText(readoutMode);
 }
 
 void Viewer::showReadout() {
-    console_.moveCursor(20, 50);
+    console_.moveCursor(layout::kReadoutRow, layout::kReadoutValueColumn);
     // The trailing blanks wipe out what a longer earlier value left.
     if (readoutMode == kDecimal) {
         console_.writeText(TextConsole::formatFixed3(nodeAddress));
@@ -36,7 +37,7 @@ void Viewer::showReadout() {
 
 void Viewer::toggleReadout() {
     readoutMode = readoutMode == kDecimal ? kHex : kDecimal;
-    console_.moveCursor(25, 57);
+    console_.moveCursor(layout::kLegendBottomRow, layout::kLegendModeColumn);
     if (colour()) console_.setColors(14, 0);
     // The legend names the mode that F1 switches to.
     console_.writeText(readoutMode == kDecimal ? kHex : kDecimal);

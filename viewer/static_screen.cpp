@@ -27,24 +27,24 @@ std::string glyph(char code) { return std::string(1, code); }
 
 struct LegendGroup {
     int column;
-    const char* row24;
-    const char* row25;
+    const char* topRow;
+    const char* bottomRow;
 };
 
-// The groups right of the arrow keys, from column 18 on.
+// The groups right of the arrow keys.
 constexpr LegendGroup kLegendGroups[] = {
-    {18, " PgUp  JUMP +32 ", " PgDn  JUMP -32 "},
-    {37, " INS  >JUMP ", " DEL  <JUMP "},
-    {52, " F1  Toggle  ", "       Hex   "},
-    {70, " ESC  Exit", "          "},
+    {layout::kLegendJumpColumn, " PgUp  JUMP +32 ", " PgDn  JUMP -32 "},
+    {layout::kLegendInsDelColumn, " INS  >JUMP ", " DEL  <JUMP "},
+    {layout::kLegendF1Column, " F1  Toggle  ", "       Hex   "},
+    {layout::kLegendEscColumn, " ESC  Exit", "          "},
 };
 
 }  // namespace
 
 void Viewer::drawStaticScreen() {
-    console_.moveCursor(2, 26);
+    console_.moveCursor(layout::kMakerRow, layout::kMakerColumn);
     console_.writeText("Kestrovian Instruments, Ltd.");
-    console_.moveCursor(layout::kTitleRow, 23);
+    console_.moveCursor(layout::kTitleRow, layout::kTitleColumn);
     console_.writeText("Quorl Node Address Switch Settings");
 
     using namespace layout;
@@ -86,11 +86,11 @@ void Viewer::drawStaticScreen() {
         console_.moveCursor(kPanelBottom - 1, bodyColumn(n));
         console_.writeNumber(n);
     }
-    console_.moveCursor(9, 21);
+    console_.moveCursor(kOnMarkerTop, kOnMarkerColumn);
     console_.writeText(glyph(kArrowUp));
-    console_.moveCursor(10, 21);
+    console_.moveCursor(kOnMarkerTop + 1, kOnMarkerColumn);
     console_.writeText("O");
-    console_.moveCursor(11, 21);
+    console_.moveCursor(kOnMarkerTop + 2, kOnMarkerColumn);
     console_.writeText("N");
 
     if (colour()) console_.setColors(7, 0);
@@ -112,20 +112,20 @@ void Viewer::drawKeyLegend() {
     if (colour()) console_.setColors(14, 0);
     // The arrow keys' group: each arrow a glyph of its own, never a movement.
     const auto arrowGroup = [this](int row, char first, char second, const char* text) {
-        console_.moveCursor(row, 1);
+        console_.moveCursor(row, layout::kLegendArrowsColumn);
         console_.writeText(" ");
         console_.writeText(glyph(first));
         console_.writeText(" ");
         console_.writeText(glyph(second));
         console_.writeText(text);
     };
-    arrowGroup(24, kArrowUp, kArrowRight, "  SCAN +1 ");
-    arrowGroup(25, kArrowDown, kArrowLeft, "  SCAN -1 ");
+    arrowGroup(layout::kLegendTopRow, kArrowUp, kArrowRight, "  SCAN +1 ");
+    arrowGroup(layout::kLegendBottomRow, kArrowDown, kArrowLeft, "  SCAN -1 ");
     for (const LegendGroup& group : kLegendGroups) {
-        console_.moveCursor(24, group.column);
-        console_.writeText(group.row24);
-        console_.moveCursor(25, group.column);
-        console_.writeText(group.row25);
+        console_.moveCursor(layout::kLegendTopRow, group.column);
+        console_.writeText(group.topRow);
+        console_.moveCursor(layout::kLegendBottomRow, group.column);
+        console_.writeText(group.bottomRow);
     }
 }
 

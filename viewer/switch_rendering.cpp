@@ -49,7 +49,7 @@ void Viewer::drawSwitchRow() {
         console_.moveCursor(switchRow, switchColumn);
         console_.writeText(knobPatterns[static_cast<std::size_t>(switchBits[bit])]);
     }
-    console_.moveCursor(20, 50);
+    console_.moveCursor(layout::kReadoutRow, layout::kReadoutValueColumn);
 }
 
 }  // namespace quorl

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/shows_screen.h"
-#include "support/viewer_run.h"
+#include "terminal_run.h"
 #include "tmux_session.h"
 
 namespace quorl::test {
@@ -42,14 +42,11 @@ std::string environmentOf(const TermCase& c) {
     return std::string("TERM=") + c.term + (c.gnuScreen ? " TMUX= STY=4242.pts-0.host" : "");
 }
 
-// The screen the viewer draws after the keys, each string one burst.
-ScreenBuffer screenAfter(std::initializer_list<std::string> bursts) { return ViewerRun(bursts).console.screen(); }
-
 TEST(Terminals, StartupAndKeysCellForCellInEachTerm) {
     // Up Up PgUp F1 Ins Down x, as an xterm sends them.
     const char* keys = "1b 5b 41 1b 5b 41 1b 5b 35 7e 1b 4f 50 1b 5b 32 7e 1b 5b 42 78";
-    const ScreenBuffer startup = screenAfter({});
-    const ScreenBuffer afterKeys = screenAfter({"\x1b[A\x1b[A\x1b[5~\x1bOP\x1b[2~\x1b[Bx"});
+    const ScreenBuffer startup = screenAfter("");
+    const ScreenBuffer afterKeys = screenAfter("\x1b[A\x1b[A\x1b[5~\x1bOP\x1b[2~\x1b[Bx");
     for (const TermCase& c : kTerms) {
         SCOPED_TRACE(c.label);
         const TerminalProfile profile = profileOf(c);
@@ -69,7 +66,7 @@ TEST(Terminals, StartupAndKeysCellForCellInEachTerm) {
 // A repaint at another size erases in the border colour where it may; back
 // at 80x25 the screen is whole again.
 TEST(Terminals, LargerTerminalAndBackInEachTerm) {
-    const ScreenBuffer screen = screenAfter({"\x1b[A"});
+    const ScreenBuffer screen = screenAfter("\x1b[A");
     for (const TermCase& c : kTerms) {
         SCOPED_TRACE(c.label);
         const TerminalProfile profile = profileOf(c);

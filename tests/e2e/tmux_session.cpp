@@ -130,6 +130,8 @@ std::vector<std::string> paneRows(const ScreenModel& screen, int first, int coun
     return out;
 }
 
+std::string row20(const ScreenModel& screen) { return paneRows(screen, 20, 1, 24, 31)[0]; }
+
 bool showsStartup(const ScreenModel& screen, int top, int left) {
     return paneRows(screen, top, 25, left, 80) == goldenLines("startup.screen");
 }

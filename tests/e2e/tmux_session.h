@@ -58,6 +58,10 @@ std::string programCommand(const std::string& environment = "", const std::strin
 // The glyphs of `count` rows from `first` on, `width` cells from `column`.
 std::vector<std::string> paneRows(const ScreenModel& screen, int first, int count, int column, int width);
 
+// The readout's row as an 80x25 screen at the top left shows it: columns 24
+// to 54 of row 20, e.g. " Node Address (Decimal) =   1  ".
+std::string row20(const ScreenModel& screen);
+
 // The golden start-up screen, its top-left cell at (top, left).
 bool showsStartup(const ScreenModel& screen, int top = 1, int left = 1);
 

@@ -5,20 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
+#include "support/shows_screen.h"
 #include "tmux_session.h"
 
 namespace quorl::test {
 namespace {
 
-// The fixed 256-colour entries nearest to the PC colours, as the program
-// sends them to a 256-colour terminal.
-constexpr int kNearest256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-
-std::string row20(const ScreenModel& screen) {
-    std::string text;
-    for (int c = 24; c <= 54; ++c) text += screen.at(20, c).glyph;
-    return text;
+// Colours as the program sends them under TERM=xterm-256color (programCommand).
+TerminalProfile pane256() {
+    TerminalProfile profile;
+    profile.colorMode = ColorMode::Indexed256;
+    return profile;
 }
+
+// The border round the 80x25 screen, blue.
+std::string borderColour() { return shownColour(pane256(), 1, true); }
 
 void expectGoldenColours(const ScreenModel& screen, int top, int left) {
     const std::vector<std::string> colours = goldenLines("startup_colour.colors");
@@ -29,9 +30,9 @@ void expectGoldenColours(const ScreenModel& screen, int top, int left) {
             const int fg = std::stoi(line.substr(static_cast<std::size_t>(column - 1), 1), nullptr, 16);
             const int bg = std::stoi(line.substr(static_cast<std::size_t>(80 + column), 1), nullptr, 16);
             const ScreenModel::Cell& cell = screen.at(top + row - 1, left + column - 1);
-            ASSERT_EQ(cell.background, "256:" + std::to_string(kNearest256[bg])) << row << "," << column;
+            ASSERT_EQ(cell.background, shownColour(pane256(), bg, true)) << row << "," << column;
             if (cell.glyph != " ") {
-                ASSERT_EQ(cell.foreground, "256:" + std::to_string(kNearest256[fg])) << row << "," << column;
+                ASSERT_EQ(cell.foreground, shownColour(pane256(), fg, false)) << row << "," << column;
             }
         }
     }
@@ -138,7 +139,7 @@ TEST(Tmux, LargerTerminalCentresTheScreenInTheBorderColour) {
     const ScreenModel screen = session.capture();
     expectGoldenColours(screen, 3, 11);
     for (const auto& [row, column] : {std::pair{1, 1}, {2, 100}, {29, 50}, {30, 1}, {10, 10}, {10, 91}}) {
-        EXPECT_EQ(screen.at(row, column).background, "256:19") << row << "," << column;
+        EXPECT_EQ(screen.at(row, column).background, borderColour()) << row << "," << column;
     }
 }
 
@@ -159,7 +160,7 @@ TEST(Tmux, ResizeRepaintsAndASmallTerminalShowsTheSizeNeeded) {
         << session.text();
     session.resize(100, 30);
     EXPECT_TRUE(session.waitFor([](const ScreenModel& s) {
-        return paneRows(s, 22, 1, 34, 31)[0] == " Node Address (Decimal) =   2  " && s.at(1, 1).background == "256:19";
+        return paneRows(s, 22, 1, 34, 31)[0] == " Node Address (Decimal) =   2  " && s.at(1, 1).background == borderColour();
     })) << session.text();
 }
 

@@ -1,7 +1,6 @@
 #include "pty/terminal_checks.h"
 
 #include <sstream>
-#include <sys/wait.h>
 
 namespace quorl::test {
 
@@ -28,14 +27,6 @@ termios rawModesFrom(const termios& cooked) {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     return raw;
-}
-
-std::string describeStatus(int status) {
-    if (WIFEXITED(status)) return "exited " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-    if (WIFSTOPPED(status)) return "stopped by signal " + std::to_string(WSTOPSIG(status));
-    if (WIFCONTINUED(status)) return "continued";
-    return "status " + std::to_string(status);
 }
 
 void expectEscEndsWithTheModes(ScreenSession& session, const termios& modes) {

@@ -18,8 +18,7 @@ namespace quorl::test {
 // The modes the program is meant to set: raw as cfmakeraw sets it, VMIN 1, VTIME 0.
 termios rawModesFrom(const termios& cooked);
 
-// "exited 0", "killed by signal 15", "stopped by signal 20", "continued".
-std::string describeStatus(int status);
+using pty::describeStatus;
 
 inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -172,6 +172,14 @@ timespec timespecOf(Clock::duration duration) {
 
 }  // namespace
 
+std::string describeStatus(int status) {
+    if (WIFEXITED(status)) return "exited " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    if (WIFSTOPPED(status)) return "stopped by signal " + std::to_string(WSTOPSIG(status));
+    if (WIFCONTINUED(status)) return "continued";
+    return "status " + std::to_string(status);
+}
+
 PtySession::PtySession(const SpawnOptions& options) {
     if (options.argv.empty()) throw std::runtime_error("nothing to run");
     winsize size{};

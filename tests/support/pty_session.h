@@ -60,6 +60,10 @@ struct StateChange {
     bool leftNonBlocking = false;
 };
 
+// A status from waitpid in words: "exited 0", "killed by signal 15",
+// "stopped by signal 20", "continued".
+std::string describeStatus(int status);
+
 // The terminal's output since the previous answer was taken.
 struct Answer {
     std::string bytes;

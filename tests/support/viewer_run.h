@@ -1,7 +1,7 @@
 // One run of the real viewer on an in-memory terminal: start-up (at the
-// address given, if any), the keys given (each string arrives as one burst, a moment after the previous one,
-// so each burst costs one frame), and the key loop to the end of the input,
-// with the console's log kept.
+// address given, if any), the keys given (each string arrives as one burst,
+// a moment after the previous one, so each burst costs one frame), and the
+// key loop to the end of the input, with the console's log kept.
 #pragma once
 
 #include <initializer_list>
@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_terminal.h"
-#include "terminal_device.h"
-#include "text_console.h"
-#include "viewer.h"
+#include "terminal_run.h"
 
 namespace quorl::test {
 
@@ -26,26 +23,20 @@ inline TerminalProfile testProfile(Display display) {
 }
 
 // The real viewer wired to an in-memory terminal, not yet started.
-struct ViewerSession {
-    explicit ViewerSession(Display display = Display::Colour)
-        : profile(testProfile(display)), device(terminal, profile), console(device), viewer(console) {}
-
-    TerminalProfile profile;
-    MemoryTerminal terminal;
-    TerminalDevice device;
-    TextConsole console;
-    Viewer viewer;
+struct ViewerSession : TerminalRun {
+    explicit ViewerSession(Display display = Display::Colour) : TerminalRun(testProfile(display)) {}
+    explicit ViewerSession(const TerminalProfile& profile) : TerminalRun(profile) {}
 };
 
 struct ViewerRun : ViewerSession {
     explicit ViewerRun(std::initializer_list<std::string> bursts, Display display = Display::Colour,
                        std::optional<Viewer::StartAt> start = std::nullopt)
         : ViewerSession(display) {
-        for (const std::string& burst : bursts) {
-            if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
-        }
-        console.keepLog(true);
-        ending = viewer.run(start);
+        play(bursts, start);
+    }
+    // On a terminal of `profile`.
+    ViewerRun(const TerminalProfile& profile, std::initializer_list<std::string> bursts) : ViewerSession(profile) {
+        play(bursts, std::nullopt);
     }
 
     // Cells of the events from `first` on that wrote something, as
@@ -74,7 +65,12 @@ struct ViewerRun : ViewerSession {
         return out;
     }
 
-    Viewer::Ending ending{};
+private:
+    void play(std::initializer_list<std::string> bursts, std::optional<Viewer::StartAt> start) {
+        addBursts(bursts);
+        console.keepLog(true);
+        run(start);
+    }
 };
 
 }  // namespace quorl::test

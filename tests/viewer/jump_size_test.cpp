@@ -3,20 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
+#include "support/typed_keys.h"
 #include "support/viewer_run.h"
 
 namespace quorl::test {
 namespace {
-
-const char* const kIns = "\x1b[2~";
-const char* const kDel = "\x1b[3~";
-const char* const kPgUp = "\x1b[5~";
-
-std::string repeat(const char* key, int times) {
-    std::string keys;
-    for (int i = 0; i < times; ++i) keys += key;
-    return keys;
-}
 
 struct JumpCase {
     const char* label;
@@ -29,10 +20,10 @@ const JumpCase kJumps[] = {
     {"start-up", "", 32, "32"},
     {"first Ins", kIns, 64, "64"},
     {"first Del", kDel, 16, "16"},
-    {"Ins at 64 wraps to 08", repeat(kIns, 2), 8, "08"},
-    {"Del at 8 wraps to 64", repeat(kDel, 2) + kDel, 64, "64"},
-    {"four Ins come back", repeat(kIns, 4), 32, "32"},
-    {"four Del come back", repeat(kDel, 4), 32, "32"},
+    {"Ins at 64 wraps to 08", repeated(kIns, 2), 8, "08"},
+    {"Del at 8 wraps to 64", repeated(kDel, 2) + kDel, 64, "64"},
+    {"four Ins come back", repeated(kIns, 4), 32, "32"},
+    {"four Del come back", repeated(kDel, 4), 32, "32"},
     {"Ins then Del", std::string(kIns) + kDel, 32, "32"},
     {"Del then Ins", std::string(kDel) + kIns, 32, "32"},
 };

@@ -2,6 +2,7 @@
 // form and the hexadecimal form after keys, and the mode toggle.
 #include <gtest/gtest.h>
 
+#include "support/typed_keys.h"
 #include "support/viewer_run.h"
 
 namespace quorl::test {
@@ -12,10 +13,6 @@ struct ReadoutCase {
     std::string keys;
     const char* line;  // row 20 from column 24 to 54
 };
-
-const char* const kUp = "\x1b[A";
-const char* const kDown = "\x1b[B";
-const char* const kF1 = "\x1bOP";
 
 const ReadoutCase kReadouts[] = {
     {"start-up: free form, 0 in column 51", "", " Node Address (Decimal) =  0   "},

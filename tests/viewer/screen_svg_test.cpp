@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "cp437.h"
-#include "screen_after.h"
 #include "screen_svg.h"
+#include "terminal_run.h"
 
 namespace quorl {
 namespace {

@@ -5,22 +5,11 @@
 
 #include "support/golden_screen.h"
 #include "support/screen_model.h"
+#include "support/typed_keys.h"
 #include "support/viewer_run.h"
 
 namespace quorl::test {
 namespace {
-
-const std::string kUp = "\x1b[A";
-const std::string kDown = "\x1b[B";
-const std::string kHome = "\x1b[H";
-const std::string kPgUp = "\x1b[5~";
-const std::string kF1 = "\x1bOP";
-
-std::string repeat(const std::string& key, int times) {
-    std::string keys;
-    for (int i = 0; i < times; ++i) keys += key;
-    return keys;
-}
 
 struct StartCase {
     const char* label;
@@ -29,12 +18,12 @@ struct StartCase {
 };
 
 const StartCase kStarts[] = {
-    {"200 in decimal", {200, false}, repeat(kPgUp, 6) + repeat(kUp, 8)},
-    {"200 in hexadecimal", {200, true}, repeat(kPgUp, 6) + repeat(kUp, 8) + kF1},
+    {"200 in decimal", {200, false}, repeated(kPgUp, 6) + repeated(kUp, 8)},
+    {"200 in hexadecimal", {200, true}, repeated(kPgUp, 6) + repeated(kUp, 8) + kF1},
     {"0 in decimal: the readout in its three-character form", {0, false}, kHome},
     {"0 in hexadecimal", {0, true}, kF1},
     {"255", {255, false}, kDown},
-    {"37 in hexadecimal", {37, true}, repeat(kUp, 5) + kPgUp + kF1},
+    {"37 in hexadecimal", {37, true}, repeated(kUp, 5) + kPgUp + kF1},
 };
 
 // The terminal's rows, then its colours; a blank shows no foreground, so

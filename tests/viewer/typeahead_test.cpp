@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/typed_keys.h"
 #include "support/viewer_run.h"
 
 namespace quorl::test {
@@ -16,26 +17,13 @@ using std::chrono::milliseconds;
 // The viewer on an in-memory terminal whose input is scripted on its fake
 // clock; run() plays the script to its end.
 struct ScriptedRun : ViewerSession {
-    Viewer::Ending run() {
-        ending = viewer.run();
-        return ending;
-    }
     [[nodiscard]] long bells() const {
         return std::count(terminal.output().begin(), terminal.output().end(), '\a');
     }
     [[nodiscard]] milliseconds elapsed() const {
         return std::chrono::duration_cast<milliseconds>(terminal.now() - MemoryTerminal::kStart);
     }
-
-    Viewer::Ending ending{};
 };
-
-std::string repeated(const std::string& key, std::size_t times) {
-    std::string out;
-    out.reserve(key.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += key;
-    return out;
-}
 
 constexpr milliseconds kTone{110};
 
@@ -63,7 +51,7 @@ TEST(Typeahead, WhileABeepWaitsTheMostRecentKeysAreKeptInOrder) {
     // 33 x's fill the tone queue, the 34th waits for room; the six behind it
     // and the first six Up arrows typed meanwhile are the oldest, and go.
     run.terminal.addInput(std::string(40, 'x'), milliseconds(1));
-    run.terminal.addInput(repeated("\x1b[A", 20) + "+", milliseconds(50));
+    run.terminal.addInput(repeated(kUp, 20) + "+", milliseconds(50));
     run.terminal.addInput("\x1b", milliseconds(20'000));
     ASSERT_EQ(run.run(), Viewer::Ending::Exited);
     EXPECT_EQ(run.viewer.nodeAddress, 14);
@@ -79,7 +67,7 @@ TEST(Typeahead, APasteOfHandledKeysLosesNothing) {
     } rows[] = {
         {"10,001 plus signs", std::string(10'001, '+'), 0, "  Hex  "},
         {"10,000 plus signs", std::string(10'000, '+'), 0, "Decimal"},
-        {"10,003 Up arrows", repeated("\x1b[A", 10'003), 10'003 % 256, "Decimal"},
+        {"10,003 Up arrows", repeated(kUp, 10'003), 10'003 % 256, "Decimal"},
         {"Up arrows and plus signs", repeated("\x1b[A+", 5'001), 5'001 % 256, "  Hex  "},
     };
     for (const auto& row : rows) {

@@ -74,24 +74,6 @@ TerminalProfile profileOf(const char* term, bool inTmux = false) {
     return profileFor(environment);
 }
 
-// The viewer on an in-memory terminal of the given profile; each burst
-// arrives a moment after the one before, then the input ends.
-struct ProfiledRun {
-    ProfiledRun(const TerminalProfile& profile, const std::vector<std::string>& bursts)
-        : device(terminal, profile), console(device), viewer(console) {
-        for (const std::string& burst : bursts) {
-            if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
-        }
-        ending = viewer.run();
-    }
-
-    MemoryTerminal terminal;
-    TerminalDevice device;
-    TextConsole console;
-    Viewer viewer;
-    Viewer::Ending ending{};
-};
-
 // The model terminal of a profile: GNU screen and unknown terminals, which
 // the program never sends an erase, are taken to erase in default colours.
 ScreenModel modelOf(const TerminalProfile& profile) {
@@ -107,8 +89,8 @@ TEST(WriteDiscipline, KeysCostExactlyTheirBudgets) {
         const TerminalProfile profile = profileOf(colours256 ? "xterm-256color" : "xterm");
         for (const KeyByteBudget& budget : kKeyByteBudgets) {
             SCOPED_TRACE(std::string(budget.label) + (colours256 ? ", xterm-256color" : ", xterm"));
-            const ProfiledRun before(profile, {budget.setup});
-            const ProfiledRun after(profile, {budget.setup, budget.key});
+            const ViewerRun before(profile, {budget.setup});
+            const ViewerRun after(profile, {budget.setup, budget.key});
             const std::string& all = after.terminal.output();
             const std::string& earlier = before.terminal.output();
             ASSERT_EQ(all.substr(0, earlier.size()), earlier);
@@ -120,7 +102,7 @@ TEST(WriteDiscipline, KeysCostExactlyTheirBudgets) {
             EXPECT_TRUE(showsScreen(shown, after.console.screen(), profile));
         }
     }
-    const ProfiledRun bell(profileOf("xterm"), {"", "x"});
+    const ViewerRun bell(profileOf("xterm"), {"", "x"});
     EXPECT_EQ(bell.terminal.output().back(), '\a');
 }
 
@@ -132,7 +114,7 @@ TEST(WriteDiscipline, StartupAndExitCostExactlyTheirBudgets) {
     for (const FrameByteBudget& budget : kFrameByteBudgets) {
         SCOPED_TRACE(budget.term);
         const TerminalProfile profile = profileOf(budget.term, budget.inTmux);
-        const ProfiledRun start(profile, {});
+        const ViewerRun start(profile, {});
         const std::string startup = enterSequence(profile) + start.terminal.output();
         EXPECT_EQ(startup.size(), budget.startup);
         ScreenModel shown = modelOf(profile);
@@ -142,7 +124,7 @@ TEST(WriteDiscipline, StartupAndExitCostExactlyTheirBudgets) {
         EXPECT_TRUE(sameRows(glyphs, shown.rows()));
         EXPECT_TRUE(showsScreen(shown, start.console.screen(), profile));
 
-        const ProfiledRun exit(profile, {"\x1b"});
+        const ViewerRun exit(profile, {"\x1b"});
         ASSERT_EQ(exit.ending, Viewer::Ending::Exited);
         const std::string exitFrame = exit.terminal.output().substr(start.terminal.output().size());
         EXPECT_EQ(exitFrame.size() + restoreSequence(profile).size(), budget.exit)
@@ -173,17 +155,15 @@ TEST(WriteDiscipline, FramesReproduceTheScreen) {
         const TerminalProfile profile = profileOf(term);
         for (std::size_t length = 1; length <= script.size(); length += 13) {
             SCOPED_TRACE(std::string(term) + ", " + std::to_string(length) + " bursts");
-            MemoryTerminal terminal;
-            TerminalDevice device(terminal, profile);
-            TextConsole console(device);
-            Viewer viewer(console);
-            for (std::size_t i = 0; i < length; ++i) terminal.addInput(script[i], std::chrono::milliseconds(200));
-            ASSERT_EQ(viewer.run(), Viewer::Ending::HungUp);
+            TerminalRun run(profile);
+            run.addBursts({script.begin(), script.begin() + static_cast<std::ptrdiff_t>(length)},
+                          std::chrono::milliseconds(200));
+            ASSERT_EQ(run.run(), Viewer::Ending::HungUp);
 
             ScreenModel shown = modelOf(profile);
-            shown.feed(enterSequence(profile) + terminal.output());
+            shown.feed(enterSequence(profile) + run.terminal.output());
             EXPECT_EQ(shown.scrolls(), 0);
-            EXPECT_TRUE(showsScreen(shown, console.screen(), profile));
+            EXPECT_TRUE(showsScreen(shown, run.console.screen(), profile));
         }
     }
 }

@@ -123,8 +123,6 @@ private:
     TmuxSession session_;
 };
 
-std::string row20(const ScreenModel& screen) { return paneRows(screen, 20, 1, 24, 31)[0]; }
-
 // The golden colour rows (the file's first line is the border) against the
 // 80x25 part of the window's colours at `top`, `left` (1-based).
 std::vector<std::string> screenColours(const std::vector<std::string>& window, int top, int left) {
