@@ -1,8 +1,10 @@
 // console_probe: the end-to-end tests' hands inside wine's console, for
 // what a terminal cannot show or send.
-//   run PIDFILE PROGRAM     runs PROGRAM in this console, its process id in
+//   run PIDFILE PROGRAM [ARGUMENT...]
+//                           runs PROGRAM in this console, its process id in
 //                           PIDFILE; afterwards prints whether the console
-//                           came back as it was, and ends with its status
+//                           came back as it was (modes, code page, window,
+//                           cursor, screen), and ends with its status
 //   colours PID             prints the colours of the buffer PID's console
 //                           shows: "window WxH", then per row W foreground
 //                           and W background digits
@@ -34,6 +36,8 @@ HANDLE openConsole(const wchar_t* name) {
 struct ConsoleState {
     DWORD inputMode = 0;
     DWORD outputMode = 0;
+    UINT outputCodePage = 0;
+    SMALL_RECT window{};
     CONSOLE_CURSOR_INFO cursor{};
     std::wstring marker;  // what the user's screen holds where the marker was written
 };
@@ -44,6 +48,10 @@ ConsoleState consoleState() {
     const HANDLE output = openConsole(L"CONOUT$");
     GetConsoleMode(input, &state.inputMode);
     GetConsoleMode(output, &state.outputMode);
+    state.outputCodePage = GetConsoleOutputCP();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    state.window = info.srWindow;
     GetConsoleCursorInfo(output, &state.cursor);
     std::wstring text(std::wcslen(kMarker), L' ');
     DWORD read = 0;
@@ -56,7 +64,7 @@ ConsoleState consoleState() {
 
 BOOL WINAPI ignoreControl(DWORD) { return TRUE; }
 
-int run(const char* pidFile, const char* program) {
+int run(const char* pidFile, const char* program, int count, char** arguments) {
     // Ctrl+C is for the program; the probe must outlive it to report.
     SetConsoleCtrlHandler(ignoreControl, TRUE);
     const HANDLE output = openConsole(L"CONOUT$");
@@ -66,6 +74,7 @@ int run(const char* pidFile, const char* program) {
     const ConsoleState before = consoleState();
 
     std::string commandLine = std::string("\"") + program + "\"";
+    for (int i = 0; i < count; ++i) commandLine += std::string(" ") + arguments[i];
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -85,6 +94,11 @@ int run(const char* pidFile, const char* program) {
     std::string verdict;
     if (after.inputMode != before.inputMode) verdict += " input mode";
     if (after.outputMode != before.outputMode) verdict += " output mode";
+    if (after.outputCodePage != before.outputCodePage) verdict += " code page";
+    if (after.window.Left != before.window.Left || after.window.Top != before.window.Top ||
+        after.window.Right != before.window.Right || after.window.Bottom != before.window.Bottom) {
+        verdict += " window";
+    }
     if (after.cursor.dwSize != before.cursor.dwSize || after.cursor.bVisible != before.cursor.bVisible) {
         verdict += " cursor";
     }
@@ -186,12 +200,12 @@ int crash(const char* pid) {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "run" && argc == 4) return run(argv[2], argv[3]);
+    if (command == "run" && argc >= 4) return run(argv[2], argv[3], argc - 4, argv + 4);
     if (command == "colours" && argc == 3) return colours(argv[2]);
     if (command == "keys" && argc >= 4) return keys(argv[2], argc - 3, argv + 3);
     if (command == "disturb" && argc == 3) return disturb(argv[2]);
     if (command == "crash" && argc == 3) return crash(argv[2]);
-    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM | colours PID | keys PID RECORD... | disturb PID"
+    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | keys PID RECORD... | disturb PID"
                          " | crash PID\n");
     return 2;
 }
