@@ -24,7 +24,7 @@ struct SavedConsole {
     UINT outputCodePage = 0;
     CONSOLE_CURSOR_INFO cursor{};
     SMALL_RECT userWindow{};
-    // Set when the program's buffer took the VGA colours: a console that
+    // Set when the program's buffer takes the VGA colours: a console that
     // keeps one colour table for all its buffers gets the user's back.
     bool colourTableSet = false;
     std::array<COLORREF, 16> colourTable{};
@@ -283,7 +283,12 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         }
         // Only now: the window resize that setting the table may make lands
         // on the active buffer, which is the program's.
-        if (!options.monochrome) gSaved.colourTableSet = setColourTable(device->ownBuffer_, vgaColourTable());
+        // Marked first: a way out taken while it is being set gives the
+        // user's table back, which costs nothing where it never changed.
+        if (!options.monochrome) {
+            gSaved.colourTableSet = true;
+            setColourTable(device->ownBuffer_, vgaColourTable());
+        }
     }
     return device;
 }

@@ -225,9 +225,18 @@ TEST(WindowsConsoleProfile, SendsOnlySequencesBothHostsImplement) {
         ++sequences;
     }
     EXPECT_GT(sequences, 50U);
-    // Nothing else that starts with Esc: every Esc begins one of those.
+    // Nothing else that starts with Esc: every Esc begins one of those; and
+    // of the other control characters only those the console processes as
+    // a terminal does: backspace, line feed (with DISABLE_NEWLINE_AUTO_RETURN
+    // it only moves down) and carriage return.
     std::size_t escapes = 0;
-    for (const char c : sent) escapes += c == '\x1b' ? 1 : 0;
+    for (const char c : sent) {
+        escapes += c == '\x1b' ? 1 : 0;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            EXPECT_TRUE(c == '\x1b' || c == '\b' || c == '\n' || c == '\r') << int{byte};
+        }
+    }
     EXPECT_EQ(escapes, sequences);
 }
 
