@@ -30,6 +30,22 @@ TEST(ConsoleCells, GlyphAsUtf16AndColoursAsThePcAttribute) {
     }
 }
 
+// On a console that draws box and block glyphs two cells wide (the console
+// host on an East Asian code page): the ASCII stand-ins, in the same colours.
+TEST(ConsoleCells, AsciiStandInsWhereTheGlyphsDoNotFit) {
+    const CellLook ascii{0x07, false, true};
+    const struct {
+        std::uint8_t glyph;
+        wchar_t shown;
+    } cases[] = {{0xCD, L'='}, {0xBA, L'|'}, {0xC9, L'+'}, {0xDF, L'#'}, {0xDC, L'#'}, {'A', L'A'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glyph);
+        const CHAR_INFO info = toCharInfo(Cell{c.glyph, 15, 1}, ascii);
+        EXPECT_EQ(info.Char.UnicodeChar, c.shown);
+        EXPECT_EQ(info.Attributes, 0x1F);
+    }
+}
+
 TEST(ConsoleCells, AWindowOf80x25IsTheScreen) {
     ScreenBuffer screen;
     screen.at(1, 1) = Cell{'Q', 14, 1};
