@@ -316,8 +316,8 @@ TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
     pane.environment = "QUORL_CONSOLE_OUTPUT=vt";
     WineProgram program(pane);
     ASSERT_TRUE(program.pane().ok());
+    // Esc waits in the console's input for the program to read it.
     ASSERT_NE(program.pid(), "0");
-    std::this_thread::sleep_for(milliseconds(300));
     program.keys("1b:1:1b:0");
     ASSERT_TRUE(ended(program.pane())) << program.text();
     const std::string text = program.text();
