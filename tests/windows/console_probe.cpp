@@ -8,6 +8,9 @@
 //   colours PID             prints the colours of the buffer PID's console
 //                           shows: "window WxH", then per row W foreground
 //                           and W background digits
+//   modes PID               prints the input mode, the output mode of the
+//                           buffer shown (both in hexadecimal) and the
+//                           output code page of PID's console
 //   keys PID RECORD...      writes key records, each "vk:scan:char:state"
 //                           in hexadecimal, pressed and released, into PID's
 //                           console input, exactly as given
@@ -139,6 +142,17 @@ int colours(const char* pid) {
     return 0;
 }
 
+int modes(const char* pid) {
+    if (!attach(pid)) return 1;
+    const HANDLE input = openConsole(L"CONIN$");
+    const HANDLE output = openConsole(L"CONOUT$");
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    if (!GetConsoleMode(input, &inputMode) || !GetConsoleMode(output, &outputMode)) return 1;
+    std::printf("input %lx output %lx codepage %u\n", inputMode, outputMode, GetConsoleOutputCP());
+    return 0;
+}
+
 INPUT_RECORD keyRecord(const std::string& fields, bool down) {
     unsigned vk = 0, scan = 0, character = 0;
     unsigned long state = 0;
@@ -202,10 +216,11 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "run" && argc >= 4) return run(argv[2], argv[3], argc - 4, argv + 4);
     if (command == "colours" && argc == 3) return colours(argv[2]);
+    if (command == "modes" && argc == 3) return modes(argv[2]);
     if (command == "keys" && argc >= 4) return keys(argv[2], argc - 3, argv + 3);
     if (command == "disturb" && argc == 3) return disturb(argv[2]);
     if (command == "crash" && argc == 3) return crash(argv[2]);
-    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | keys PID RECORD... | disturb PID"
+    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | modes PID | keys PID RECORD... | disturb PID"
                          " | crash PID\n");
     return 2;
 }

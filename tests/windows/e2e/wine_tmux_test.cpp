@@ -96,6 +96,26 @@ public:
     // digits, a blank and W background digits.
     std::vector<std::string> colours() { return probeLines("colours " + pid()); }
 
+    // "input X output X codepage N", the modes in hexadecimal.
+    std::string modes() {
+        const std::vector<std::string> lines = probeLines("modes " + pid());
+        return lines.empty() ? "" : lines[0];
+    }
+
+    // Waits until the program has set the console's modes for the run
+    // (line input off) and returns them.
+    std::string modesOfTheRun() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string now;
+        while (std::chrono::steady_clock::now() < deadline) {
+            now = modes();
+            unsigned long input = 0;
+            if (std::sscanf(now.c_str(), "input %lx", &input) == 1 && (input & 0x2) == 0) return now;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return now;
+    }
+
     void keys(const std::string& records) { probe("keys " + pid() + " " + records); }
     void disturb() { probe("disturb " + pid()); }
     void crash() { probe("crash " + pid()); }
@@ -172,6 +192,8 @@ TEST(WineTmux, StartupScreenInGlyphsAndColours) {
     WineProgram program;
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
+    // Keys as records, Quick Edit off; the cells need no mode of the output.
+    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input a8 ");
     const std::vector<std::string> window = program.colours();
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(window[0], "window 80x25");
@@ -307,25 +329,35 @@ TEST(WineTmux, PrintToTheConsoleShowsTheGlyphs) {
     EXPECT_NE(text.find("exit status 0\n"), std::string::npos) << text;
 }
 
-// The virtual-terminal path, asked for under wine: the console's modes,
-// code page, window and cursor come back as they were. wine's console has
-// no alternate screen and keeps the sequences as characters on the user's
-// own, so the screen is the one thing not held to it here.
+// The virtual-terminal path, asked for under wine, ended by Esc and by a
+// crash: the console's modes, code page, window and cursor come back as
+// they were. wine's console has no alternate screen and keeps the
+// sequences as characters on the user's own, so the screen is the one
+// thing not held to it here.
 TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
-    Pane pane;
-    pane.environment = "QUORL_CONSOLE_OUTPUT=vt";
-    WineProgram program(pane);
-    ASSERT_TRUE(program.pane().ok());
-    // Esc waits in the console's input for the program to read it.
-    ASSERT_NE(program.pid(), "0");
-    program.keys("1b:1:1b:0");
-    ASSERT_TRUE(ended(program.pane())) << program.text();
-    const std::string text = program.text();
-    const auto verdict = text.find("console ");
-    ASSERT_NE(verdict, std::string::npos) << text;
-    const std::string line = text.substr(verdict, text.find('\n', verdict) - verdict);
-    EXPECT_TRUE(line == "console as before" || line == "console changed: screen") << line;
-    EXPECT_NE(text.find("exit status 0\n"), std::string::npos) << text;
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "a crash" : "Esc");
+        Pane pane;
+        pane.environment = "QUORL_CONSOLE_OUTPUT=vt";
+        WineProgram program(pane);
+        ASSERT_TRUE(program.pane().ok());
+        // During the run: keys as records (no line input, echo or
+        // processing), Quick Edit off, virtual-terminal output without
+        // autowrap or the return after a line feed, UTF-8.
+        EXPECT_EQ(program.modesOfTheRun(), "input a8 output d codepage 65001");
+        if (crash) {
+            program.crash();
+        } else {
+            program.keys("1b:1:1b:0");
+        }
+        ASSERT_TRUE(ended(program.pane())) << program.text();
+        const std::string text = program.text();
+        const auto verdict = text.find("console ");
+        ASSERT_NE(verdict, std::string::npos) << text;
+        const std::string line = text.substr(verdict, text.find('\n', verdict) - verdict);
+        EXPECT_TRUE(line == "console as before" || line == "console changed: screen") << line;
+        EXPECT_NE(text.find(crash ? "exit status 5\n" : "exit status 0\n"), std::string::npos) << text;
+    }
 }
 
 TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {
