@@ -2,14 +2,17 @@
 // switch viewer, or the viewer and standard output for --print.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "switch_sheet.h"
+#include "console_modes.h"
 #include "program.h"
+#include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"
 #include "windows_console_device.h"
@@ -26,24 +29,59 @@ std::terminate_handler gDefaultTerminate = nullptr;
     std::abort();
 }
 
-bool noColorRequested() {
-    const char* value = std::getenv("NO_COLOR");
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
 
-// The PC's glyphs where standard output takes UTF-8 (a console set to code
-// page 65001, or a file or pipe on a system whose code page is UTF-8),
-// their ASCII stand-ins anywhere else.
-quorl::SheetGlyphs outputGlyphs() {
+bool outputIsConsole() {
     DWORD mode = 0;
-    const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-    const UINT codePage = console ? GetConsoleOutputCP() : GetACP();
-    return codePage == CP_UTF8 ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// Windows Terminal draws the PC's glyphs itself, one cell each.
+bool inWindowsTerminal() { return isSet("WT_SESSION"); }
+
+// A console takes every glyph as UTF-16 (unless it draws them two cells
+// wide); a file or pipe gets the PC's glyphs as UTF-8 on a system whose code
+// page is UTF-8, their ASCII stand-ins anywhere else.
+quorl::SheetGlyphs outputGlyphs() {
+    if (outputIsConsole()) {
+        return quorl::pcGlyphsFit(GetConsoleOutputCP(), inWindowsTerminal()) ? quorl::SheetGlyphs::Unicode
+                                                                               : quorl::SheetGlyphs::Ascii;
+    }
+    return GetACP() == CP_UTF8 ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
+}
+
+// To a console as UTF-16, whatever its code page; to a file or pipe as the
+// bytes they are.
+bool writeOutput(std::string_view text) {
+    if (!outputIsConsole()) {
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    }
+    std::fflush(stdout);
+    if (text.empty()) return true;
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    for (std::size_t done = 0; done < wide.size();) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+        if (!WriteConsoleW(output, wide.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
 }
 
 int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     std::string error;
-    auto device = quorl::WindowsConsoleDevice::open({.monochrome = noColorRequested()}, error);
+    quorl::WindowsConsoleDevice::Options options;
+    options.monochrome = isSet("NO_COLOR");
+    options.path.forced = quorl::requestedPath(std::getenv("QUORL_CONSOLE_OUTPUT"));
+    options.path.wine = quorl::runningUnderWine();
+    options.windowsTerminal = inWindowsTerminal();
+    auto device = quorl::WindowsConsoleDevice::open(options, error);
     if (!device) {
         std::fprintf(stderr, "quorl-switches: %s\n", error.c_str());
         return 1;
@@ -59,5 +97,5 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return quorl::runProgram(argc, argv, {outputGlyphs, runViewer});
+    return quorl::runProgram(argc, argv, {outputGlyphs, runViewer, writeOutput});
 }

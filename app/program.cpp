@@ -16,16 +16,21 @@
 namespace quorl {
 namespace {
 
+bool writeOutput(const PlatformHooks& platform, std::string_view text) {
+    if (platform.writeOutput != nullptr) return platform.writeOutput(text);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
 // --print: the sheet or the picture to standard output; the display is not
 // touched.
-int print(const CommandLine& command, SheetGlyphs glyphs) {
+int print(const CommandLine& command, const PlatformHooks& platform) {
     std::string text;
     if (command.action == CommandLine::Action::PrintSvg) {
         text = screenToSvg(screenForAddress(command.addresses.front()));
     } else {
-        text = switchSheet(command.addresses, glyphs);
+        text = switchSheet(command.addresses, platform.outputGlyphs());
     }
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    if (!writeOutput(platform, text)) {
         std::fprintf(stderr, "quorl-switches: cannot write to standard output: %s\n", std::strerror(errno));
         return 1;
     }
@@ -39,7 +44,7 @@ int runProgram(int argc, char** argv, const PlatformHooks& platform) {
     const CommandLine command = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     switch (command.action) {
         case Action::Help:
-            std::fputs(usageText(platform.outputGlyphs()).c_str(), stdout);
+            writeOutput(platform, usageText(platform.outputGlyphs()));
             return 0;
         case Action::Version:
             std::printf("quorl-switches %s\n", kVersion);
@@ -49,7 +54,7 @@ int runProgram(int argc, char** argv, const PlatformHooks& platform) {
             return kUsageStatus;
         case Action::Print:
         case Action::PrintSvg:
-            return print(command, platform.outputGlyphs());
+            return print(command, platform);
         case Action::Run:
             break;
     }

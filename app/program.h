@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "switch_sheet.h"
 #include "viewer.h"
@@ -16,6 +17,9 @@ struct PlatformHooks {
     // Takes the display over, runs the viewer (from `start` if given) and
     // gives the display back; the exit status.
     int (*runViewer)(std::optional<Viewer::StartAt> start);
+    // Writes text (UTF-8) to standard output in a way of the platform's own;
+    // false when it cannot. Empty: the C library's standard output.
+    bool (*writeOutput)(std::string_view text) = nullptr;
 };
 
 // `argc` and `argv` as main receives them; the exit status.

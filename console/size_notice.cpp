@@ -6,6 +6,10 @@
 
 namespace quorl {
 
+ScreenOrigin screenOrigin(int columns, int rows) {
+    return ScreenOrigin{(rows - kScreenRows) / 2 + 1, (columns - kScreenColumns) / 2 + 1};
+}
+
 std::vector<NoticeLine> sizeNotice(int columns, int rows) {
     const std::string lines[] = {
         "This program needs a terminal of " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + ".",

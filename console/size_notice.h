@@ -1,6 +1,7 @@
-// What a display too small for the 80x25 screen shows in its place: two
+// Where the 80x25 screen stands on a display: centred on one large enough
+// (the border colour around it), and on one too small, in its place, two
 // lines naming the size needed and the size there is, centred. Every kind
-// of display shows the same notice. Rows and columns are 1-based.
+// of display places them alike. Rows and columns are 1-based.
 #pragma once
 
 #include <string>
@@ -13,6 +14,15 @@ struct NoticeLine {
     int column;
     std::string text;  // ASCII, already cut to the display's width
 };
+
+// The display's cell that shows the screen's first cell, on a display of at
+// least 80x25: the cells left over are shared, the odd one going below and
+// to the right.
+struct ScreenOrigin {
+    int row;
+    int column;
+};
+ScreenOrigin screenOrigin(int columns, int rows);
 
 // The lines for a display of `columns` x `rows`; none fall outside it.
 std::vector<NoticeLine> sizeNotice(int columns, int rows);

@@ -115,8 +115,9 @@ void Presenter::resize(TerminalSize size) {
     // The area and the screen are both centred on the terminal, so the
     // screen lies inside the area.
     area_ = Area{(size.rows - rows) / 2 + 1, (size.columns - columns) / 2 + 1, rows, columns};
-    screenTop_ = (size.rows - kScreenRows) / 2 + 1;
-    screenLeft_ = (size.columns - kScreenColumns) / 2 + 1;
+    const ScreenOrigin origin = screenOrigin(size.columns, size.rows);
+    screenTop_ = origin.row;
+    screenLeft_ = origin.column;
     const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     desired_.assign(cells, TermCell{});
     shown_.assign(cells, TermCell{});

@@ -12,16 +12,18 @@
 
 namespace quorl {
 
-struct CellColours {
+struct CellLook {
     // The console's own default attribute, in which the size notice stands
     // and, on a monochrome display, every cell.
     WORD plain = 0x07;
     bool monochrome = false;
+    // The ASCII stand-ins for a console that draws the PC's glyphs two cells wide.
+    bool ascii = false;
 };
 
-CHAR_INFO toCharInfo(const Cell& cell, const CellColours& colours);
+CHAR_INFO toCharInfo(const Cell& cell, const CellLook& look);
 
 // The cells of a window of `columns` x `rows`, row by row.
-std::vector<CHAR_INFO> composeWindow(const ScreenBuffer& screen, int columns, int rows, const CellColours& colours);
+std::vector<CHAR_INFO> composeWindow(const ScreenBuffer& screen, int columns, int rows, const CellLook& look);
 
 }  // namespace quorl

@@ -54,6 +54,22 @@ bool isLetterOrDigit(WORD virtualKey) {
     return (virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9');
 }
 
+// The grey keys' twins on the keypad, which the keypad's digits type with
+// NumLock off: the console marks the grey ones with ENHANCED_KEY.
+constexpr WORD kKeypadNavigation[] = {
+    VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR,
+};
+
+// A keypad key while Alt alone is held is a digit of a character's code,
+// NumLock on or off; the character comes with the release of Alt.
+bool isAltCodeDigit(WORD virtualKey, DWORD state) {
+    if ((state & kAltPressed) == 0 || (state & kCtrlPressed) != 0) return false;
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return true;
+    return (state & ENHANCED_KEY) == 0 &&
+           std::find(std::begin(kKeypadNavigation), std::end(kKeypadNavigation), virtualKey) !=
+               std::end(kKeypadNavigation);
+}
+
 bool isHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -102,8 +118,8 @@ void KeyRecordReader::read(const KEY_EVENT_RECORD& record, std::vector<Key>& key
     if (alt) {
         if (isLetterOrDigit(virtualKey)) {
             key = pc::altKey(static_cast<std::uint8_t>(virtualKey));
-        } else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
-            return;  // a digit of an Alt+keypad code: see the release of Alt
+        } else if (isAltCodeDigit(virtualKey, state)) {
+            return;  // see the release of Alt
         } else if (extended != nullptr) {
             key = pc::modifiedKey(extended->plainScanCode, modifiers(state));
         }

@@ -7,6 +7,7 @@
 
 #include "frame_diff.h"
 #include "vga_palette.h"
+#include "window_rectangle.h"
 
 namespace quorl {
 namespace {
@@ -14,13 +15,16 @@ namespace {
 // What every way out needs to give the console back. Filled in before the
 // handlers that read it are installed, and not changed while they are.
 struct SavedConsole {
+    OutputPath path = OutputPath::Classic;
     HANDLE input = nullptr;
     HANDLE userBuffer = nullptr;
     HANDLE ownBuffer = nullptr;
     DWORD inputMode = 0;
     DWORD outputMode = 0;
+    UINT outputCodePage = 0;
     CONSOLE_CURSOR_INFO cursor{};
-    // Set when the program's buffer took the VGA colours: a console that
+    SMALL_RECT userWindow{};
+    // Set when the program's buffer takes the VGA colours: a console that
     // keeps one colour table for all its buffers gets the user's back.
     bool colourTableSet = false;
     std::array<COLORREF, 16> colourTable{};
@@ -42,26 +46,51 @@ HANDLE wakeEvent() {
 enum : int { kFree, kTaken, kRestoring, kRestored };
 std::atomic<int> gState{kFree};
 
+// Held while a frame goes out and while the console is given back, so that
+// no frame lands on the user's screen after the restore. A thread that
+// faults while writing holds it already, and takes it again.
+struct OutputLock {
+    OutputLock() { InitializeCriticalSection(&section); }
+    CRITICAL_SECTION section{};
+};
+CRITICAL_SECTION& outputLock() {
+    static OutputLock lock;
+    return lock.section;
+}
+
 // Ctrl+C presses the console signalled instead of reporting them as keys.
 std::atomic<int> gControlC{0};
 
 // Ends the program the way the console's own handler would.
 constexpr UINT kEndedByTheConsole = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-bool setColourTable(HANDLE buffer, const std::array<COLORREF, 16>& table) {
+CONSOLE_SCREEN_BUFFER_INFOEX bufferInfo(HANDLE buffer, bool& ok) {
     CONSOLE_SCREEN_BUFFER_INFOEX info{};
     info.cbSize = sizeof info;
-    if (!GetConsoleScreenBufferInfoEx(buffer, &info)) return false;
-    const SMALL_RECT window = info.srWindow;
+    ok = GetConsoleScreenBufferInfoEx(buffer, &info) != 0;
+    return info;
+}
+
+// Sets the colour table of `buffer`, the active one, and leaves its window
+// as it is: a window resize the console makes here lands on the active
+// buffer whichever is given.
+bool setColourTable(HANDLE buffer, const std::array<COLORREF, 16>& table) {
+    bool ok = false;
+    CONSOLE_SCREEN_BUFFER_INFOEX info = bufferInfo(buffer, ok);
+    if (!ok) return false;
+    const SMALL_RECT inForce = info.srWindow;
     std::copy(table.begin(), table.end(), std::begin(info.ColorTable));
-    if (!SetConsoleScreenBufferInfoEx(buffer, &info)) return false;
-    // Some consoles take the window given here one cell smaller than they
-    // report it; put it back as it was.
-    SetConsoleWindowInfo(buffer, TRUE, &window);
-    CONSOLE_SCREEN_BUFFER_INFOEX check{};
-    check.cbSize = sizeof check;
-    return GetConsoleScreenBufferInfoEx(buffer, &check) &&
-           std::equal(table.begin(), table.end(), std::begin(check.ColorTable));
+    info.srWindow = windowToHandBack(inForce);
+    if (!SetConsoleScreenBufferInfoEx(buffer, &info)) {
+        // A console that reads the rectangle as inclusive refuses one past
+        // the buffer's end (wine).
+        info.srWindow = inForce;
+        if (!SetConsoleScreenBufferInfoEx(buffer, &info)) return false;
+    }
+    const CONSOLE_SCREEN_BUFFER_INFOEX check = bufferInfo(buffer, ok);
+    if (!ok) return false;
+    if (!sameWindow(check.srWindow, inForce)) SetConsoleWindowInfo(buffer, TRUE, &inForce);
+    return std::equal(table.begin(), table.end(), std::begin(check.ColorTable));
 }
 
 std::array<COLORREF, 16> vgaColourTable() {
@@ -72,6 +101,25 @@ std::array<COLORREF, 16> vgaColourTable() {
     return table;
 }
 
+// Writes all of `bytes` (UTF-8, the output code page being 65001).
+void writeAll(HANDLE buffer, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+        if (!WriteConsoleA(buffer, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+        bytes.remove_prefix(std::min<std::size_t>(written, bytes.size()));
+    }
+}
+
+class ConsoleOutputMode final : public OutputModeSetter {
+public:
+    explicit ConsoleOutputMode(HANDLE buffer) : buffer_(buffer) {}
+    bool setOutputMode(DWORD mode) override { return SetConsoleMode(buffer_, mode) != 0; }
+
+private:
+    HANDLE buffer_;
+};
+
 // Runs on a thread of its own, which the console starts for each event.
 BOOL WINAPI onConsoleControl(DWORD event) {
     if (event == CTRL_C_EVENT) {
@@ -81,7 +129,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
         if (const HANDLE wake = gWake.load(); wake != nullptr) SetEvent(wake);
         return TRUE;
     }
-    // Ctrl+Break, the window closing, logoff, shutdown.
+    // Ctrl+Break, the window closing.
     WindowsConsoleDevice::restoreNow();
     ExitProcess(kEndedByTheConsole);
 }
@@ -100,6 +148,9 @@ DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0, INFINITE - 1));
 }
 
+int windowColumns(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
+int windowRows(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
+
 }  // namespace
 
 void WindowsConsoleDevice::restoreNow() noexcept {
@@ -109,12 +160,29 @@ void WindowsConsoleDevice::restoreNow() noexcept {
         for (int i = 0; i < 1000 && gState.load() == kRestoring; ++i) Sleep(1);
         return;
     }
+    // A frame being written is let finish, for a second at most.
+    bool locked = false;
+    for (int i = 0; i < 1000 && !(locked = TryEnterCriticalSection(&outputLock())); ++i) Sleep(1);
+
     SetConsoleMode(gSaved.input, gSaved.inputMode);
-    SetConsoleActiveScreenBuffer(gSaved.userBuffer);
-    if (gSaved.colourTableSet) setColourTable(gSaved.ownBuffer, gSaved.colourTable);
+    if (gSaved.path == OutputPath::VirtualTerminal) {
+        writeAll(gSaved.userBuffer, VirtualTerminalScreen::kLeave);
+        SetConsoleMode(gSaved.userBuffer, gSaved.outputMode);
+        SetConsoleOutputCP(gSaved.outputCodePage);
+    } else {
+        // The table first, while the program's buffer is the active one.
+        if (gSaved.colourTableSet) setColourTable(gSaved.ownBuffer, gSaved.colourTable);
+        SetConsoleActiveScreenBuffer(gSaved.userBuffer);
+        SetConsoleMode(gSaved.userBuffer, gSaved.outputMode);
+    }
+    bool ok = false;
+    const CONSOLE_SCREEN_BUFFER_INFOEX user = bufferInfo(gSaved.userBuffer, ok);
+    if (ok && !sameWindow(user.srWindow, gSaved.userWindow)) {
+        SetConsoleWindowInfo(gSaved.userBuffer, TRUE, &gSaved.userWindow);
+    }
     SetConsoleCursorInfo(gSaved.userBuffer, &gSaved.cursor);
-    SetConsoleMode(gSaved.userBuffer, gSaved.outputMode);
     gState.store(kRestored);
+    if (locked) LeaveCriticalSection(&outputLock());
 }
 
 std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& options, std::string& error) {
@@ -134,25 +202,18 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         error = withError("cannot open the console's screen buffer");
         return nullptr;
     }
-    CONSOLE_SCREEN_BUFFER_INFOEX userInfo{};
-    userInfo.cbSize = sizeof userInfo;
+    bool ok = false;
+    const CONSOLE_SCREEN_BUFFER_INFOEX userInfo = bufferInfo(userBuffer, ok);
     CONSOLE_CURSOR_INFO cursor{};
-    if (!GetConsoleScreenBufferInfoEx(userBuffer, &userInfo) || !GetConsoleCursorInfo(userBuffer, &cursor)) {
+    DWORD userOutputMode = 0;
+    if (!ok || !GetConsoleCursorInfo(userBuffer, &cursor) || !GetConsoleMode(userBuffer, &userOutputMode)) {
         error = withError("cannot read the console's screen buffer");
-        CloseHandle(userBuffer);
-        return nullptr;
-    }
-    const HANDLE ownBuffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                       nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-    if (ownBuffer == INVALID_HANDLE_VALUE) {
-        error = withError("cannot create a console screen buffer");
         CloseHandle(userBuffer);
         return nullptr;
     }
     const HANDLE wake = wakeEvent();
     if (wake == nullptr) {
         error = withError("cannot create an event");
-        CloseHandle(ownBuffer);
         CloseHandle(userBuffer);
         return nullptr;
     }
@@ -160,51 +221,82 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
     gSaved = SavedConsole{};
     gSaved.input = input;
     gSaved.userBuffer = userBuffer;
-    gSaved.ownBuffer = ownBuffer;
     gSaved.inputMode = inputMode;
-    GetConsoleMode(userBuffer, &gSaved.outputMode);
+    gSaved.outputMode = userOutputMode;
+    gSaved.outputCodePage = GetConsoleOutputCP();
     gSaved.cursor = cursor;
+    gSaved.userWindow = userInfo.srWindow;
     std::copy(std::begin(userInfo.ColorTable), std::end(userInfo.ColorTable), gSaved.colourTable.begin());
     gWake.store(wake);
 
-    std::unique_ptr<WindowsConsoleDevice> device(
-        new WindowsConsoleDevice(options, input, userBuffer, ownBuffer, wake));
-    device->colours_.plain = static_cast<WORD>(userInfo.wAttributes & 0xFF);
-    device->colours_.monochrome = options.monochrome;
+    std::unique_ptr<WindowsConsoleDevice> device(new WindowsConsoleDevice(options, input, userBuffer, wake));
+    const bool glyphs = pcGlyphsFit(gSaved.outputCodePage, options.windowsTerminal);
+    device->look_.plain = static_cast<WORD>(userInfo.wAttributes & 0xFF);
+    device->look_.monochrome = options.monochrome;
+    device->look_.ascii = !glyphs;
 
-    // The program's buffer exactly as large as the window: no scroll bars,
-    // nothing to scroll back to.
-    const auto columns = static_cast<SHORT>(userInfo.srWindow.Right - userInfo.srWindow.Left + 1);
-    const auto rows = static_cast<SHORT>(userInfo.srWindow.Bottom - userInfo.srWindow.Top + 1);
-    const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-    SetConsoleScreenBufferSize(ownBuffer, COORD{columns, rows});
-    SetConsoleWindowInfo(ownBuffer, TRUE, &window);
-    if (!options.monochrome) gSaved.colourTableSet = setColourTable(ownBuffer, vgaColourTable());
-    const CONSOLE_CURSOR_INFO hidden{cursor.dwSize, FALSE};
-    SetConsoleCursorInfo(ownBuffer, &hidden);
+    ConsoleOutputMode outputModeSetter(userBuffer);
+    device->path_ = chooseOutputPath(outputModeSetter, userOutputMode, options.path);
+    gSaved.path = device->path_;
+    if (device->path_ == OutputPath::VirtualTerminal) {
+        device->terminal_ = std::make_unique<VirtualTerminalScreen>(options.monochrome, glyphs);
+        SetConsoleOutputCP(CP_UTF8);
+    } else {
+        const HANDLE ownBuffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                           CONSOLE_TEXTMODE_BUFFER, nullptr);
+        if (ownBuffer == INVALID_HANDLE_VALUE) {
+            error = withError("cannot create a console screen buffer");
+            device.reset();
+            return nullptr;
+        }
+        device->ownBuffer_ = ownBuffer;
+        gSaved.ownBuffer = ownBuffer;
+        // The program's buffer exactly as large as the window: no scroll
+        // bars, nothing to scroll back to.
+        const auto columns = static_cast<SHORT>(windowColumns(userInfo.srWindow));
+        const auto rows = static_cast<SHORT>(windowRows(userInfo.srWindow));
+        const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        SetConsoleScreenBufferSize(ownBuffer, COORD{columns, rows});
+        SetConsoleWindowInfo(ownBuffer, TRUE, &window);
+        const CONSOLE_CURSOR_INFO hidden{cursor.dwSize, FALSE};
+        SetConsoleCursorInfo(ownBuffer, &hidden);
+    }
 
     gControlC.store(0);
     gState.store(kTaken);
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
     SetUnhandledExceptionFilter(onCrash);
 
-    // Keys as records, unprocessed, so that Ctrl+C is a key; no line
-    // editing, no echo, no mouse; window size changes come as records too.
-    const DWORD kept = ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
-    if (!SetConsoleMode(input, (inputMode & kept) | ENABLE_WINDOW_INPUT) || !SetConsoleActiveScreenBuffer(ownBuffer)) {
+    if (!SetConsoleMode(input, inputModeForRun(inputMode))) {
         error = withError("cannot take over the console");
         device.reset();
         return nullptr;
     }
+    if (device->path_ == OutputPath::VirtualTerminal) {
+        writeAll(userBuffer, VirtualTerminalScreen::kEnter);
+    } else {
+        if (!SetConsoleActiveScreenBuffer(device->ownBuffer_)) {
+            error = withError("cannot take over the console");
+            device.reset();
+            return nullptr;
+        }
+        // Only now: the window resize that setting the table may make lands
+        // on the active buffer, which is the program's.
+        // Marked first: a way out taken while it is being set gives the
+        // user's table back, which costs nothing where it never changed.
+        if (!options.monochrome) {
+            gSaved.colourTableSet = true;
+            setColourTable(device->ownBuffer_, vgaColourTable());
+        }
+    }
     return device;
 }
 
-WindowsConsoleDevice::WindowsConsoleDevice(const Options& options, HANDLE input, HANDLE userBuffer, HANDLE ownBuffer,
-                                           HANDLE wake)
+WindowsConsoleDevice::WindowsConsoleDevice(const Options& options, HANDLE input, HANDLE userBuffer, HANDLE wake)
     : options_(options),
       input_(input),
       userBuffer_(userBuffer),
-      ownBuffer_(ownBuffer),
       wake_(wake),
       tones_([](int hertz, std::chrono::milliseconds length) {
           Beep(static_cast<DWORD>(hertz), static_cast<DWORD>(length.count()));
@@ -215,8 +307,8 @@ WindowsConsoleDevice::~WindowsConsoleDevice() { release(); }
 void WindowsConsoleDevice::fitBufferToWindow() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(ownBuffer_, &info)) return;
-    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    const int columns = windowColumns(info.srWindow);
+    const int rows = windowRows(info.srWindow);
     if (info.dwSize.X != columns || info.dwSize.Y != rows || info.srWindow.Left != 0 || info.srWindow.Top != 0) {
         const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
         SetConsoleWindowInfo(ownBuffer_, TRUE, &window);
@@ -232,8 +324,16 @@ void WindowsConsoleDevice::fitBufferToWindow() {
 
 void WindowsConsoleDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
+    if (path_ == OutputPath::VirtualTerminal) {
+        showVirtualTerminal(screen);
+    } else {
+        showCells(screen);
+    }
+}
+
+void WindowsConsoleDevice::showCells(const ScreenBuffer& screen) {
     fitBufferToWindow();
-    std::vector<CHAR_INFO> wanted = composeWindow(screen, columns_, rows_, colours_);
+    std::vector<CHAR_INFO> wanted = composeWindow(screen, columns_, rows_, look_);
     const COORD size{static_cast<SHORT>(columns_), static_cast<SHORT>(rows_)};
     for (const CellRun& run : changedRuns(shown_, wanted, columns_)) {
         SMALL_RECT region{static_cast<SHORT>(run.first), static_cast<SHORT>(run.row), static_cast<SHORT>(run.last),
@@ -241,6 +341,19 @@ void WindowsConsoleDevice::show(const ScreenBuffer& screen) {
         WriteConsoleOutputW(ownBuffer_, wanted.data(), size, COORD{region.Left, region.Top}, &region);
     }
     shown_ = std::move(wanted);
+}
+
+void WindowsConsoleDevice::showVirtualTerminal(const ScreenBuffer& screen) {
+    // The window of the alternate screen, which the console keeps as large
+    // as the window.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(userBuffer_, &info)) return;
+    const TerminalSize window{windowRows(info.srWindow), windowColumns(info.srWindow)};
+    const std::string frame = terminal_->frame(screen, window);
+    if (frame.empty()) return;
+    EnterCriticalSection(&outputLock());
+    if (gState.load() == kTaken) writeAll(userBuffer_, frame);
+    LeaveCriticalSection(&outputLock());
 }
 
 void WindowsConsoleDevice::startTone(int hertz, std::chrono::milliseconds length) { tones_.play(hertz, length); }
@@ -273,7 +386,10 @@ void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
             const INPUT_RECORD& record = records[i];
             if (record.EventType == KEY_EVENT) keyReader_.read(record.Event.KeyEvent, keys);
             // A window resized may have lost what it showed: draw it all again.
-            if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) shown_.clear();
+            if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                shown_.clear();
+                if (terminal_) terminal_->invalidate();
+            }
         }
     }
 }
@@ -285,7 +401,7 @@ void WindowsConsoleDevice::release() {
     restoreNow();
     SetConsoleCtrlHandler(onConsoleControl, FALSE);
     gWake.store(nullptr);
-    CloseHandle(ownBuffer_);
+    if (ownBuffer_ != nullptr) CloseHandle(ownBuffer_);
     CloseHandle(userBuffer_);
     gState.store(kFree);
 }

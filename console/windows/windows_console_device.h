@@ -1,22 +1,29 @@
-// The text console's device on the Windows console, through its classic
-// API: the 80x25 screen drawn as CHAR_INFO cells on a screen buffer of the
+// The text console's device on the Windows console. Where the console takes
+// virtual-terminal output it draws as a terminal is drawn: the presenter's
+// bytes, in UTF-8, on the alternate screen, in the exact VGA colours. Where
+// it does not, it draws CHAR_INFO cells on a screen buffer of the
 // program's own (made active for the run, as a terminal's alternate
-// screen), keys read as key records, tones from Beep on a thread of their
-// own. The user's buffer, the console's modes and its colour table are
-// given back on every way out: the end of the run, Ctrl+Break, the window
-// closing, logoff, shutdown, a crash.
+// screen), with the VGA colours in its colour table. Either way keys come
+// as key records and tones from Beep on a thread of their own, and the
+// user's buffer, window, modes, code page and colour table are given back
+// on every way out: the end of the run, Ctrl+Break, the window closing, a
+// crash.
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console_cells.h"
 #include "console_device.h"
+#include "console_modes.h"
 #include "key_record.h"
 #include "tone_player.h"
+#include "virtual_terminal_screen.h"
 
 namespace quorl {
 
@@ -24,6 +31,8 @@ class WindowsConsoleDevice final : public ConsoleDevice {
 public:
     struct Options {
         bool monochrome = false;  // NO_COLOR: every cell in the console's own colours
+        PathRequest path;
+        bool windowsTerminal = false;  // WT_SESSION: Windows Terminal draws the glyphs itself
     };
 
     // Takes the console over; empty, with `error` set, when standard input
@@ -39,23 +48,30 @@ public:
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
     void release() override;
 
+    [[nodiscard]] OutputPath path() const { return path_; }
+
     // Gives the console back at once, from any thread; for the paths that
     // end the program without unwinding. Safe to call more than once.
     static void restoreNow() noexcept;
 
 private:
-    WindowsConsoleDevice(const Options& options, HANDLE input, HANDLE userBuffer, HANDLE ownBuffer, HANDLE wake);
+    WindowsConsoleDevice(const Options& options, HANDLE input, HANDLE userBuffer, HANDLE wake);
 
     void takeRecords(std::vector<Key>& keys);
+    void showCells(const ScreenBuffer& screen);
+    void showVirtualTerminal(const ScreenBuffer& screen);
     void fitBufferToWindow();
 
     Options options_;
+    OutputPath path_ = OutputPath::Classic;
     HANDLE input_;
     HANDLE userBuffer_;
-    HANDLE ownBuffer_;
-    CellColours colours_;
+    HANDLE ownBuffer_ = nullptr;  // the classic path's
+    CellLook look_;
+    std::unique_ptr<VirtualTerminalScreen> terminal_;  // the virtual-terminal path's
 
-    // The window as last drawn, and what it shows (empty: unknown).
+    // The window as last drawn, and on the classic path what it shows
+    // (empty: unknown).
     int columns_ = 0;
     int rows_ = 0;
     std::vector<CHAR_INFO> shown_;

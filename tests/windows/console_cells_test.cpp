@@ -23,10 +23,26 @@ TEST(ConsoleCells, GlyphAsUtf16AndColoursAsThePcAttribute) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell.glyph);
-        const CHAR_INFO info = toCharInfo(c.cell, CellColours{});
+        const CHAR_INFO info = toCharInfo(c.cell, CellLook{});
         EXPECT_EQ(info.Char.UnicodeChar, c.glyph);
         EXPECT_EQ(info.Attributes, c.attributes);
-        EXPECT_EQ(toCharInfo(c.cell, CellColours{0x1B, true}).Attributes, 0x1B) << "monochrome: the console's own";
+        EXPECT_EQ(toCharInfo(c.cell, CellLook{0x1B, true}).Attributes, 0x1B) << "monochrome: the console's own";
+    }
+}
+
+// On a console that draws box and block glyphs two cells wide (the console
+// host on an East Asian code page): the ASCII stand-ins, in the same colours.
+TEST(ConsoleCells, AsciiStandInsWhereTheGlyphsDoNotFit) {
+    const CellLook ascii{0x07, false, true};
+    const struct {
+        std::uint8_t glyph;
+        wchar_t shown;
+    } cases[] = {{0xCD, L'='}, {0xBA, L'|'}, {0xC9, L'+'}, {0xDF, L'#'}, {0xDC, L'#'}, {'A', L'A'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glyph);
+        const CHAR_INFO info = toCharInfo(Cell{c.glyph, 15, 1}, ascii);
+        EXPECT_EQ(info.Char.UnicodeChar, c.shown);
+        EXPECT_EQ(info.Attributes, 0x1F);
     }
 }
 
@@ -35,7 +51,7 @@ TEST(ConsoleCells, AWindowOf80x25IsTheScreen) {
     screen.at(1, 1) = Cell{'Q', 14, 1};
     screen.at(25, 80) = Cell{'z', 4, 2};
     screen.border = 5;
-    const std::vector<CHAR_INFO> cells = composeWindow(screen, 80, 25, CellColours{});
+    const std::vector<CHAR_INFO> cells = composeWindow(screen, 80, 25, CellLook{});
     ASSERT_EQ(cells.size(), 2000U);
     EXPECT_EQ(at(cells, 80, 1, 1).Char.UnicodeChar, L'Q');
     EXPECT_EQ(at(cells, 80, 1, 1).Attributes, 0x1E);
@@ -48,7 +64,7 @@ TEST(ConsoleCells, ALargerWindowCentresTheScreenInTheBorderColour) {
     screen.at(1, 1) = Cell{'Q', 14, 1};
     screen.at(25, 80) = Cell{'z', 4, 2};
     screen.border = 9;
-    const std::vector<CHAR_INFO> cells = composeWindow(screen, 101, 30, CellColours{});
+    const std::vector<CHAR_INFO> cells = composeWindow(screen, 101, 30, CellLook{});
     ASSERT_EQ(cells.size(), 101U * 30U);
     // (30 - 25) / 2 = 2 rows and (101 - 80) / 2 = 10 columns above and left.
     EXPECT_EQ(at(cells, 101, 3, 11).Char.UnicodeChar, L'Q');
@@ -58,7 +74,7 @@ TEST(ConsoleCells, ALargerWindowCentresTheScreenInTheBorderColour) {
         EXPECT_EQ(at(cells, 101, row, column).Char.UnicodeChar, L' ');
         EXPECT_EQ(at(cells, 101, row, column).Attributes, 0x97) << "a bright border is a bright background";
     }
-    const std::vector<CHAR_INFO> mono = composeWindow(screen, 101, 30, CellColours{0x1B, true});
+    const std::vector<CHAR_INFO> mono = composeWindow(screen, 101, 30, CellLook{0x1B, true});
     EXPECT_EQ(at(mono, 101, 1, 1).Attributes, 0x1B);
     EXPECT_EQ(at(mono, 101, 3, 11).Attributes, 0x1B);
 }
@@ -66,7 +82,7 @@ TEST(ConsoleCells, ALargerWindowCentresTheScreenInTheBorderColour) {
 TEST(ConsoleCells, ASmallerWindowShowsTheSizeNeeded) {
     ScreenBuffer screen;
     screen.at(1, 1) = Cell{'Q', 14, 1};
-    const std::vector<CHAR_INFO> cells = composeWindow(screen, 60, 20, CellColours{0x2F, false});
+    const std::vector<CHAR_INFO> cells = composeWindow(screen, 60, 20, CellLook{0x2F, false});
     ASSERT_EQ(cells.size(), 1200U);
     const auto line = [&](int row) {
         std::wstring text;
@@ -77,7 +93,7 @@ TEST(ConsoleCells, ASmallerWindowShowsTheSizeNeeded) {
     EXPECT_EQ(line(11), L"                     This one is 60x20.                     ");
     EXPECT_EQ(line(1), std::wstring(60, L' '));
     for (const CHAR_INFO& cell : cells) ASSERT_EQ(cell.Attributes, 0x2F) << "the notice in the console's own colours";
-    EXPECT_TRUE(composeWindow(screen, 0, 25, CellColours{}).empty());
+    EXPECT_TRUE(composeWindow(screen, 0, 25, CellLook{}).empty());
 }
 
 }  // namespace

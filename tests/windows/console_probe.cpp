@@ -1,11 +1,16 @@
 // console_probe: the end-to-end tests' hands inside wine's console, for
 // what a terminal cannot show or send.
-//   run PIDFILE PROGRAM     runs PROGRAM in this console, its process id in
+//   run PIDFILE PROGRAM [ARGUMENT...]
+//                           runs PROGRAM in this console, its process id in
 //                           PIDFILE; afterwards prints whether the console
-//                           came back as it was, and ends with its status
+//                           came back as it was (modes, code page, window,
+//                           cursor, screen), and ends with its status
 //   colours PID             prints the colours of the buffer PID's console
 //                           shows: "window WxH", then per row W foreground
 //                           and W background digits
+//   modes PID               prints the input mode, the output mode of the
+//                           buffer shown (both in hexadecimal) and the
+//                           output code page of PID's console
 //   keys PID RECORD...      writes key records, each "vk:scan:char:state"
 //                           in hexadecimal, pressed and released, into PID's
 //                           console input, exactly as given
@@ -34,6 +39,8 @@ HANDLE openConsole(const wchar_t* name) {
 struct ConsoleState {
     DWORD inputMode = 0;
     DWORD outputMode = 0;
+    UINT outputCodePage = 0;
+    SMALL_RECT window{};
     CONSOLE_CURSOR_INFO cursor{};
     std::wstring marker;  // what the user's screen holds where the marker was written
 };
@@ -44,6 +51,10 @@ ConsoleState consoleState() {
     const HANDLE output = openConsole(L"CONOUT$");
     GetConsoleMode(input, &state.inputMode);
     GetConsoleMode(output, &state.outputMode);
+    state.outputCodePage = GetConsoleOutputCP();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    state.window = info.srWindow;
     GetConsoleCursorInfo(output, &state.cursor);
     std::wstring text(std::wcslen(kMarker), L' ');
     DWORD read = 0;
@@ -56,7 +67,7 @@ ConsoleState consoleState() {
 
 BOOL WINAPI ignoreControl(DWORD) { return TRUE; }
 
-int run(const char* pidFile, const char* program) {
+int run(const char* pidFile, const char* program, int count, char** arguments) {
     // Ctrl+C is for the program; the probe must outlive it to report.
     SetConsoleCtrlHandler(ignoreControl, TRUE);
     const HANDLE output = openConsole(L"CONOUT$");
@@ -66,6 +77,7 @@ int run(const char* pidFile, const char* program) {
     const ConsoleState before = consoleState();
 
     std::string commandLine = std::string("\"") + program + "\"";
+    for (int i = 0; i < count; ++i) commandLine += std::string(" ") + arguments[i];
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -85,6 +97,11 @@ int run(const char* pidFile, const char* program) {
     std::string verdict;
     if (after.inputMode != before.inputMode) verdict += " input mode";
     if (after.outputMode != before.outputMode) verdict += " output mode";
+    if (after.outputCodePage != before.outputCodePage) verdict += " code page";
+    if (after.window.Left != before.window.Left || after.window.Top != before.window.Top ||
+        after.window.Right != before.window.Right || after.window.Bottom != before.window.Bottom) {
+        verdict += " window";
+    }
     if (after.cursor.dwSize != before.cursor.dwSize || after.cursor.bVisible != before.cursor.bVisible) {
         verdict += " cursor";
     }
@@ -122,6 +139,17 @@ int colours(const char* pid) {
         }
         std::printf("%s %s\n", foreground.c_str(), background.c_str());
     }
+    return 0;
+}
+
+int modes(const char* pid) {
+    if (!attach(pid)) return 1;
+    const HANDLE input = openConsole(L"CONIN$");
+    const HANDLE output = openConsole(L"CONOUT$");
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    if (!GetConsoleMode(input, &inputMode) || !GetConsoleMode(output, &outputMode)) return 1;
+    std::printf("input %lx output %lx codepage %u\n", inputMode, outputMode, GetConsoleOutputCP());
     return 0;
 }
 
@@ -186,12 +214,13 @@ int crash(const char* pid) {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "run" && argc == 4) return run(argv[2], argv[3]);
+    if (command == "run" && argc >= 4) return run(argv[2], argv[3], argc - 4, argv + 4);
     if (command == "colours" && argc == 3) return colours(argv[2]);
+    if (command == "modes" && argc == 3) return modes(argv[2]);
     if (command == "keys" && argc >= 4) return keys(argv[2], argc - 3, argv + 3);
     if (command == "disturb" && argc == 3) return disturb(argv[2]);
     if (command == "crash" && argc == 3) return crash(argv[2]);
-    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM | colours PID | keys PID RECORD... | disturb PID"
+    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | modes PID | keys PID RECORD... | disturb PID"
                          " | crash PID\n");
     return 2;
 }

@@ -56,6 +56,7 @@ struct Pane {
     int rows = 25;
     std::string environment;  // for the program, as env takes it
     std::string shell;        // shell commands run first
+    std::string arguments;    // the program's
 };
 
 // quorl-switches.exe in a pane of its own, started by console_probe.
@@ -65,7 +66,7 @@ public:
         : files_("/tmp/quorl-wine-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions)),
           session_(pane.shell + " env NO_COLOR= " + pane.environment + " " +
                        underWine(std::string(QUORL_CONSOLE_PROBE) + " run '" + windowsPath(files_ + ".pid") + "' '" +
-                                 windowsPath(QUORL_BINARY) + "'") +
+                                 windowsPath(QUORL_BINARY) + "' " + pane.arguments) +
                        "; echo \"exit status $?\"; sleep 600",
                    pane.columns, pane.rows) {
         session_.recordOutput(files_ + ".out");
@@ -94,6 +95,26 @@ public:
     // The console window's colours: "window WxH", then per row W foreground
     // digits, a blank and W background digits.
     std::vector<std::string> colours() { return probeLines("colours " + pid()); }
+
+    // "input X output X codepage N", the modes in hexadecimal.
+    std::string modes() {
+        const std::vector<std::string> lines = probeLines("modes " + pid());
+        return lines.empty() ? "" : lines[0];
+    }
+
+    // Waits until the program has set the console's modes for the run
+    // (line input off) and returns them.
+    std::string modesOfTheRun() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string now;
+        while (std::chrono::steady_clock::now() < deadline) {
+            now = modes();
+            unsigned long input = 0;
+            if (std::sscanf(now.c_str(), "input %lx", &input) == 1 && (input & 0x2) == 0) return now;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return now;
+    }
 
     void keys(const std::string& records) { probe("keys " + pid() + " " + records); }
     void disturb() { probe("disturb " + pid()); }
@@ -169,6 +190,8 @@ TEST(WineTmux, StartupScreenInGlyphsAndColours) {
     WineProgram program;
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
+    // Keys as records, Quick Edit off; the cells need no mode of the output.
+    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input a8 ");
     const std::vector<std::string> window = program.colours();
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(window[0], "window 80x25");
@@ -273,6 +296,66 @@ TEST(WineTmux, KeyRecordsWrittenExactly) {
     program.keys("1b:1:1b:0");
     expectEnded(program, 0);
     EXPECT_TRUE(rang(program, 3)) << program.bells() << " bells";
+}
+
+// Alt held while keypad 1, 3, 0 are typed with NumLock off: the console
+// reports End, PgDn and Ins without ENHANCED_KEY, digits of the code of the
+// character that comes with the release of Alt (e acute, which beeps).
+TEST(WineTmux, AltKeypadDigitsWithNumLockOffAreOneCharacter) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.keys("23:4f:0:2 22:51:0:2 2d:52:0:2 12:38:e9:2 26:48:0:100");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
+        << "row 20: |" << row20(program.pane().capture()) << "|";
+    EXPECT_TRUE(rang(program, 1)) << program.bells() << " bells";
+    expectCleanExit(program);
+}
+
+// --print with standard output on the console: the PC's glyphs, written as
+// UTF-16 whatever the console's code page.
+TEST(WineTmux, PrintToTheConsoleShowsTheGlyphs) {
+    Pane pane;
+    pane.arguments = "--print 5";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(ended(program.pane())) << program.text();
+    const std::string text = program.text();
+    EXPECT_NE(text.find("Node address 5, hexadecimal 5"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u2554\u2550\u2557  \u2554\u2550\u2557"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u2551N\u2551 \u2551  \u2551\u2580\u2551"), std::string::npos) << text;
+    EXPECT_NE(text.find("exit status 0\n"), std::string::npos) << text;
+}
+
+// The virtual-terminal path, asked for under wine, ended by Esc and by a
+// crash: the console's modes, code page, window and cursor come back as
+// they were. wine's console has no alternate screen and keeps the
+// sequences as characters on the user's own, so the screen is the one
+// thing not held to it here.
+TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "a crash" : "Esc");
+        Pane pane;
+        pane.environment = "QUORL_CONSOLE_OUTPUT=vt";
+        WineProgram program(pane);
+        ASSERT_TRUE(program.pane().ok());
+        // During the run: keys as records (no line input, echo or
+        // processing), Quick Edit off, virtual-terminal output without
+        // autowrap or the return after a line feed, UTF-8.
+        EXPECT_EQ(program.modesOfTheRun(), "input a8 output d codepage 65001");
+        if (crash) {
+            program.crash();
+        } else {
+            program.keys("1b:1:1b:0");
+        }
+        ASSERT_TRUE(ended(program.pane())) << program.text();
+        const std::string text = program.text();
+        const auto verdict = text.find("console ");
+        ASSERT_NE(verdict, std::string::npos) << text;
+        const std::string line = text.substr(verdict, text.find('\n', verdict) - verdict);
+        EXPECT_TRUE(line == "console as before" || line == "console changed: screen") << line;
+        EXPECT_NE(text.find(crash ? "exit status 5\n" : "exit status 0\n"), std::string::npos) << text;
+    }
 }
 
 TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {

@@ -1,0 +1,51 @@
+#include "console_modes.h"
+
+#include <cstring>
+
+namespace quorl {
+
+std::optional<OutputPath> requestedPath(const char* value) {
+    if (value == nullptr) return std::nullopt;
+    if (std::strcmp(value, "vt") == 0) return OutputPath::VirtualTerminal;
+    if (std::strcmp(value, "classic") == 0) return OutputPath::Classic;
+    return std::nullopt;
+}
+
+bool runningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+DWORD virtualTerminalOutputMode(DWORD userMode) {
+    return (userMode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT)) | ENABLE_PROCESSED_OUTPUT |
+           ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
+}
+
+DWORD inputModeForRun(DWORD userMode) {
+    // ENABLE_EXTENDED_FLAGS makes the console take the Quick Edit bit as given.
+    return (userMode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT;
+}
+
+OutputPath chooseOutputPath(OutputModeSetter& console, DWORD userMode, const PathRequest& request) {
+    const bool tryVirtualTerminal =
+        request.forced ? *request.forced == OutputPath::VirtualTerminal : !request.wine;
+    if (tryVirtualTerminal && console.setOutputMode(virtualTerminalOutputMode(userMode))) {
+        return OutputPath::VirtualTerminal;
+    }
+    return OutputPath::Classic;
+}
+
+bool pcGlyphsFit(UINT outputCodePage, bool windowsTerminal) {
+    if (windowsTerminal) return true;
+    switch (outputCodePage) {
+    case 932:  // Japanese
+    case 936:  // simplified Chinese
+    case 949:  // Korean
+    case 950:  // traditional Chinese
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace quorl
