@@ -1,0 +1,290 @@
+// The page's side of the web console device: draws the cells on the canvas,
+// queues keys, taps and button presses for the program, plays its tones,
+// and keeps the words for a screen reader and the sheet for Print.
+// `quorlPage` is also what the tests and benchmarks read.
+var quorlPage = (function () {
+  "use strict";
+  const COLUMNS = 80, ROWS = 25;
+  const display = document.getElementById("display");
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+  let palette = [];
+  let cells = new Uint32Array(COLUMNS * ROWS);
+  let border = 0;
+  let shown = false;
+  let cellWidth = 8, cellHeight = 16;
+  let tiles = new Map();
+
+  // Counters for the tests and benchmarks.
+  const stats = { frames: 0, changedCells: 0, lastShow: 0, firstFullScreen: 0 };
+
+  // ---- the screen ----
+
+  // The double-line box pieces and block glyphs, drawn as rectangles on an
+  // 8x16 grid so that neighbouring cells join without a seam at any scale.
+  // Each entry: [left, top, right, bottom] in grid units.
+  const SHAPES = {
+    0x2550: [[0, 6, 8, 7], [0, 8, 8, 9]],                                     // ═
+    0x2551: [[2, 0, 3, 16], [4, 0, 5, 16]],                                   // ║
+    0x2554: [[2, 6, 8, 7], [2, 6, 3, 16], [4, 8, 8, 9], [4, 8, 5, 16]],       // ╔
+    0x2557: [[0, 6, 5, 7], [4, 6, 5, 16], [0, 8, 3, 9], [2, 8, 3, 16]],       // ╗
+    0x255A: [[2, 0, 3, 9], [2, 8, 8, 9], [4, 0, 5, 7], [4, 6, 8, 7]],         // ╚
+    0x255D: [[4, 0, 5, 9], [0, 8, 5, 9], [2, 0, 3, 7], [0, 6, 3, 7]],         // ╝
+    0x2500: [[0, 7, 8, 8]],                                                   // ─
+    0x2502: [[3, 0, 4, 16]],                                                  // │
+    0x2580: [[0, 0, 8, 8]],                                                   // ▀
+    0x2584: [[0, 8, 8, 16]],                                                  // ▄
+    0x2588: [[0, 0, 8, 16]],                                                  // █
+    0x258C: [[0, 0, 4, 16]],                                                  // ▌
+    0x2590: [[4, 0, 8, 16]],                                                  // ▐
+  };
+
+  function tile(value) {
+    let drawn = tiles.get(value);
+    if (drawn) return drawn;
+    drawn = document.createElement("canvas");
+    drawn.width = cellWidth;
+    drawn.height = cellHeight;
+    const pen = drawn.getContext("2d");
+    const glyph = value & 0xffff, fg = palette[(value >> 16) & 15], bg = palette[(value >> 20) & 15];
+    pen.fillStyle = bg;
+    pen.fillRect(0, 0, cellWidth, cellHeight);
+    pen.fillStyle = fg;
+    const shape = SHAPES[glyph];
+    if (shape) {
+      const x = (u) => Math.round((u * cellWidth) / 8), y = (u) => Math.round((u * cellHeight) / 16);
+      // (No destructuring here: Emscripten 3.1's minifier mangles it.)
+      for (const box of shape) pen.fillRect(x(box[0]), y(box[1]), x(box[2]) - x(box[0]), y(box[3]) - y(box[1]));
+    } else if (glyph !== 32 && glyph !== 0 && glyph !== 0xa0) {
+      const size = Math.min(cellHeight * 0.8, cellWidth / 0.6);
+      pen.font = size + "px 'DejaVu Sans Mono', Menlo, Consolas, monospace";
+      pen.textAlign = "center";
+      pen.textBaseline = "middle";
+      pen.fillText(String.fromCodePoint(glyph), cellWidth / 2, cellHeight / 2);
+    }
+    tiles.set(value, drawn);
+    return drawn;
+  }
+
+  function paint(index) {
+    context.drawImage(tile(cells[index]), (index % COLUMNS) * cellWidth, Math.floor(index / COLUMNS) * cellHeight);
+  }
+
+  // Whole device pixels per cell, the same number for every cell, in the
+  // PC's 1:2 cell shape; the canvas's backing store is in device pixels and
+  // sits on a device pixel, so nothing is resampled.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.floor(display.clientWidth * ratio), height = Math.floor(display.clientHeight * ratio);
+    cellWidth = Math.max(1, Math.min(Math.floor(width / COLUMNS), Math.floor(height / (2 * ROWS))));
+    cellHeight = 2 * cellWidth;
+    canvas.width = cellWidth * COLUMNS;
+    canvas.height = cellHeight * ROWS;
+    canvas.style.width = canvas.width / ratio + "px";
+    canvas.style.height = canvas.height / ratio + "px";
+    canvas.style.left = Math.floor((width - canvas.width) / 2) / ratio + "px";
+    canvas.style.top = Math.floor((height - canvas.height) / 2) / ratio + "px";
+    tiles = new Map();
+    if (shown) for (let i = 0; i < cells.length; ++i) paint(i);
+  }
+
+  function watchPixelRatio() {
+    const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    query.addEventListener("change", () => { layout(); watchPixelRatio(); }, { once: true });
+  }
+
+  function show(frame, newBorder) {
+    let changed = 0;
+    for (let i = 0; i < frame.length; ++i) {
+      if (shown && cells[i] === frame[i]) continue;
+      cells[i] = frame[i];
+      paint(i);
+      ++changed;
+    }
+    if (!shown || newBorder !== border) display.style.background = palette[newBorder];
+    border = newBorder;
+    if (!shown) stats.firstFullScreen = performance.now();
+    shown = true;
+    stats.frames += 1;
+    stats.changedCells = changed;
+    stats.lastShow = performance.now();
+  }
+
+  // ---- keys, buttons and taps ----
+
+  const inputs = [];
+  let wake = null;
+  let over = false;
+
+  function push(input) {
+    if (over) return;
+    unlockAudio();
+    inputs.push(input);
+    if (wake) wake();
+  }
+
+  function waitInput(milliseconds) {
+    if (inputs.length > 0) return Promise.resolve();
+    return new Promise((resolve) => {
+      let timer = 0;
+      wake = () => { wake = null; clearTimeout(timer); resolve(); };
+      if (milliseconds >= 0) timer = setTimeout(wake, milliseconds);
+    });
+  }
+
+  function nextInput(name, size) {
+    const input = inputs.shift();
+    if (!input) return 0;
+    if (input.key !== undefined) {
+      stringToUTF8(input.key, name, size);
+      return 1 | (input.modifiers << 8);
+    }
+    return 2 | (input.row << 8) | (input.column << 16);
+  }
+
+  function modifiers(event) {
+    return (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0);
+  }
+
+  // The browser's own keys that stay the browser's: Tab moves between the
+  // buttons, Ctrl or Cmd with a character are its shortcuts (Print, copy,
+  // zoom), F5, F11 and F12 reload, go full screen, open its tools. The
+  // program still sees each (it beeps) except Tab and Cmd.
+  function browserKeeps(event) {
+    return (event.ctrlKey && event.key.length === 1) || ["F5", "F11", "F12"].includes(event.key);
+  }
+
+  addEventListener("keydown", (event) => {
+    if (event.metaKey || event.isComposing) return;
+    if (event.key === "Tab" && !event.ctrlKey && !event.altKey) return;
+    const onButton = event.target instanceof HTMLButtonElement;
+    if (onButton && (event.key === "Enter" || event.key === " ")) return;
+    if (!browserKeeps(event)) event.preventDefault();
+    push({ key: event.key, modifiers: modifiers(event) });
+  });
+
+  // Each button acts when touched (or pressed by the mouse), not when
+  // released; from the keyboard (Enter or Space on it) on its click.
+  for (const button of document.querySelectorAll("#keys button")) {
+    button.addEventListener("pointerdown", (event) => {
+      event.preventDefault();
+      push({ key: button.dataset.key, modifiers: 0 });
+    });
+    button.addEventListener("click", (event) => {
+      if (event.detail === 0) push({ key: button.dataset.key, modifiers: 0 });
+    });
+  }
+
+  canvas.addEventListener("pointerdown", (event) => {
+    const box = canvas.getBoundingClientRect();
+    const column = Math.floor(((event.clientX - box.left) / box.width) * COLUMNS) + 1;
+    const row = Math.floor(((event.clientY - box.top) / box.height) * ROWS) + 1;
+    if (column < 1 || column > COLUMNS || row < 1 || row > ROWS) return;
+    event.preventDefault();
+    push({ row, column });
+  });
+
+  // ---- the speaker ----
+
+  // Browsers start audio only after a gesture: the first key or tap makes
+  // the context. Tones started before it runs wait, then sound one after
+  // the other at their own lengths; every tone starts when the last ends.
+  let audio = null;
+  let waitingTones = [];
+  let lastToneEnds = 0;
+  const tones = [];
+
+  function unlockAudio() {
+    if (!audio) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      audio = new Context();
+    }
+    if (audio.state !== "running") audio.resume().then(playWaiting, () => {});
+  }
+
+  // A square wave of `hertz` from `at` for `seconds`, into `destination`:
+  // the one recipe for the page's tones and for the tests' offline render.
+  function squareWave(audioContext, destination, hertz, seconds, at) {
+    const oscillator = audioContext.createOscillator();
+    const volume = audioContext.createGain();
+    oscillator.type = "square";
+    oscillator.frequency.value = hertz;
+    volume.gain.value = 0.15;
+    oscillator.connect(volume);
+    volume.connect(destination);
+    oscillator.start(at);
+    oscillator.stop(at + seconds);
+  }
+
+  function play(hertz, milliseconds) {
+    const at = Math.max(audio.currentTime, lastToneEnds);
+    squareWave(audio, audio.destination, hertz, milliseconds / 1000, at);
+    lastToneEnds = at + milliseconds / 1000;
+    tones.push({ hertz, milliseconds, at, requested: performance.now() });
+  }
+
+  function playWaiting() {
+    const waiting = waitingTones;
+    waitingTones = [];
+    for (const waited of waiting) play(waited[0], waited[1]);
+  }
+
+  function tone(hertz, milliseconds) {
+    if (audio && audio.state === "running") {
+      playWaiting();
+      play(hertz, milliseconds);
+    } else if (waitingTones.length < 64) {
+      waitingTones.push([hertz, milliseconds]);
+    }
+  }
+
+  // ---- the rest of the page ----
+
+  function ended() {
+    over = true;
+    stats.ended = performance.now();
+    const again = document.getElementById("again");
+    again.hidden = false;
+    again.focus();
+  }
+
+  document.getElementById("again").addEventListener("click", () => location.reload());
+
+  function describe(words) {
+    document.getElementById("readout").textContent = words;
+  }
+
+  function sheet(text) {
+    document.getElementById("sheet").textContent = text;
+  }
+
+  function fragmentError(message) {
+    document.getElementById("notice").textContent = message;
+  }
+
+  function setPalette(rgb) {
+    palette = [];
+    for (let i = 0; i < 16; ++i) palette.push("rgb(" + rgb[3 * i] + "," + rgb[3 * i + 1] + "," + rgb[3 * i + 2] + ")");
+  }
+
+  function geometry() {
+    const box = canvas.getBoundingClientRect();
+    return { left: box.left, top: box.top, width: canvas.width, height: canvas.height,
+             cellWidth, cellHeight, ratio: window.devicePixelRatio || 1 };
+  }
+
+  addEventListener("resize", layout);
+  layout();
+  watchPixelRatio();
+
+  if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
+
+  return {
+    show, tone, ended, waitInput, nextInput, describe, sheet, fragmentError, palette: setPalette,
+    squareWave, geometry, stats, tones, cells: () => Array.from(cells), border: () => border,
+    over: () => over, inputsWaiting: () => inputs.length,
+  };
+})();
