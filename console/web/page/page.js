@@ -67,30 +67,57 @@ var quorlPage = (function () {
   }
 
   function paint(index) {
-    context.drawImage(tile(cells[index]), (index % COLUMNS) * cellWidth, Math.floor(index / COLUMNS) * cellHeight);
+    context.drawImage(tile(cells[index]), originX + (index % COLUMNS) * cellWidth,
+                      originY + Math.floor(index / COLUMNS) * cellHeight);
   }
 
-  // Whole device pixels per cell, the same number for every cell, in the
-  // PC's 1:2 cell shape; the canvas's backing store is in device pixels and
-  // sits on a device pixel, so nothing is resampled.
-  function layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.floor(display.clientWidth * ratio), height = Math.floor(display.clientHeight * ratio);
-    cellWidth = Math.max(1, Math.min(Math.floor(width / COLUMNS), Math.floor(height / (2 * ROWS))));
-    cellHeight = 2 * cellWidth;
-    canvas.width = cellWidth * COLUMNS;
-    canvas.height = cellHeight * ROWS;
-    canvas.style.width = canvas.width / ratio + "px";
-    canvas.style.height = canvas.height / ratio + "px";
-    canvas.style.left = Math.floor((width - canvas.width) / 2) / ratio + "px";
-    canvas.style.top = Math.floor((height - canvas.height) / 2) / ratio + "px";
-    tiles = new Map();
+  function paintAll() {
+    context.fillStyle = palette[border] || "#000";
+    context.fillRect(0, 0, canvas.width, canvas.height);
     if (shown) for (let i = 0; i < cells.length; ++i) paint(i);
   }
 
-  function watchPixelRatio() {
-    const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
-    query.addEventListener("change", () => { layout(); watchPixelRatio(); }, { once: true });
+  // The canvas covers the display area with a backing store of exactly its
+  // device pixels (as the browser reports them), so nothing is resampled.
+  // The cells take whole device pixels each, the same for every cell, in
+  // the PC's 1:2 shape, centred on a whole device pixel in the border.
+  let originX = 0, originY = 0;
+  function layout(width, height) {
+    if (width === canvas.width && height === canvas.height && tiles.size > 0) return;
+    canvas.width = width;
+    canvas.height = height;
+    cellWidth = Math.max(1, Math.min(Math.floor(width / COLUMNS), Math.floor(height / (2 * ROWS))));
+    cellHeight = 2 * cellWidth;
+    originX = Math.max(0, Math.floor((width - cellWidth * COLUMNS) / 2));
+    originY = Math.max(0, Math.floor((height - cellHeight * ROWS) / 2));
+    tiles = new Map();
+    paintAll();
+  }
+
+  function layoutFromCss() {
+    const ratio = window.devicePixelRatio || 1, box = canvas.getBoundingClientRect();
+    layout(Math.round(box.width * ratio), Math.round(box.height * ratio));
+  }
+
+  function watchSize() {
+    const observer = new ResizeObserver((entries) => {
+      // The browser's own count of device pixels, where it has one and it
+      // agrees with the CSS size times the ratio (an emulated ratio may
+      // not reach it); else that product, rounded.
+      const entry = entries[entries.length - 1], ratio = window.devicePixelRatio || 1;
+      const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      const css = entry.contentRect;
+      if (device && Math.abs(device.inlineSize - css.width * ratio) < 1 && Math.abs(device.blockSize - css.height * ratio) < 1) {
+        layout(device.inlineSize, device.blockSize);
+      } else {
+        layoutFromCss();
+      }
+    });
+    try {
+      observer.observe(canvas, { box: "device-pixel-content-box" });
+    } catch (e) {
+      observer.observe(canvas);
+    }
   }
 
   function show(frame, newBorder) {
@@ -101,10 +128,14 @@ var quorlPage = (function () {
       paint(i);
       ++changed;
     }
-    if (!shown || newBorder !== border) display.style.background = palette[newBorder];
+    const repaint = !shown || newBorder !== border;
     border = newBorder;
     if (!shown) stats.firstFullScreen = performance.now();
     shown = true;
+    if (repaint) {
+      display.style.background = palette[border];
+      paintAll();
+    }
     stats.frames += 1;
     stats.changedCells = changed;
     stats.lastShow = performance.now();
@@ -176,9 +207,9 @@ var quorlPage = (function () {
   }
 
   canvas.addEventListener("pointerdown", (event) => {
-    const box = canvas.getBoundingClientRect();
-    const column = Math.floor(((event.clientX - box.left) / box.width) * COLUMNS) + 1;
-    const row = Math.floor(((event.clientY - box.top) / box.height) * ROWS) + 1;
+    const box = canvas.getBoundingClientRect(), ratio = canvas.width / box.width;
+    const column = Math.floor(((event.clientX - box.left) * ratio - originX) / cellWidth) + 1;
+    const row = Math.floor(((event.clientY - box.top) * ratio - originY) / cellHeight) + 1;
     if (column < 1 || column > COLUMNS || row < 1 || row > ROWS) return;
     event.preventDefault();
     push({ row, column });
@@ -268,15 +299,16 @@ var quorlPage = (function () {
     for (let i = 0; i < 16; ++i) palette.push("rgb(" + rgb[3 * i] + "," + rgb[3 * i + 1] + "," + rgb[3 * i + 2] + ")");
   }
 
+  // Where the cells are, in device pixels of the page.
   function geometry() {
-    const box = canvas.getBoundingClientRect();
-    return { left: box.left, top: box.top, width: canvas.width, height: canvas.height,
-             cellWidth, cellHeight, ratio: window.devicePixelRatio || 1 };
+    const box = canvas.getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
+    return { left: Math.round(box.left * ratio) + originX, top: Math.round(box.top * ratio) + originY,
+             width: cellWidth * COLUMNS, height: cellHeight * ROWS, cellWidth, cellHeight, ratio,
+             backing: [canvas.width, canvas.height], css: [box.width, box.height] };
   }
 
-  addEventListener("resize", layout);
-  layout();
-  watchPixelRatio();
+  layoutFromCss();
+  watchSize();
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
     navigator.serviceWorker.register("sw.js").catch(() => {});
