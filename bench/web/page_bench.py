@@ -56,7 +56,7 @@ async def measure(url, folder, ready, hooks):
                 "typeof quorlPage == 'object' ? quorlPage.stats.firstFullScreen : window.firstFullScreen"))
         loaded = [params["response"]["url"] for method, params in browser.events
                   if method == "Network.responseReceived" and params["response"]["url"].startswith("http")]
-        paths = {urllib.parse.urlparse(u).path for u in loaded[-20:]}
+        paths = {urllib.parse.urlparse(u).path for u in loaded}
         # The service worker's script, which the browser fetches for the worker.
         if os.path.exists(os.path.join(folder, "sw.js")):
             paths.add("/sw.js")
