@@ -209,7 +209,6 @@ async def readout_after(browser, fragment):
 async def case_fragment():
     browser = await Browser().start()
     try:
-        knobs_200 = "   ▀    ▀    ▀    ▀    ▀    ▀    ▀    ▀ ".replace(" ", " ")
         decimal = await readout_after(browser, "#200")
         check(decimal[:2] == ("Decimal", "200  "), "#200: %r" % (decimal,))
         for fragment in ("#0xC8", "#C8h"):
@@ -221,7 +220,12 @@ async def case_fragment():
         bad = await readout_after(browser, "#256")
         notice = await browser.evaluate("document.getElementById('notice').textContent")
         check(bad[1].startswith(" 0 ") and "256" in notice, "#256: %r, notice %r" % (bad, notice))
-        del knobs_200
+        loaded = browser.expect_event("Page.loadEventFired")
+        await browser.evaluate("location.hash = '#7'")
+        await asyncio.wait_for(loaded, 10)
+        await browser.wait_for("typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
+        await settle(browser)
+        check(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 53) == "  7 ", "a new fragment starts again")
     finally:
         await browser.close()
 
@@ -325,6 +329,9 @@ async def case_offline():
         cells = await browser.evaluate("quorlPage.cells()")
         check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone the page opens from its cache")
         check(await browser.evaluate("caches.keys()") != [], "a named cache")
+        manifest = await browser.call("Page.getAppManifest")
+        check(manifest.get("url", "").endswith("manifest.webmanifest") and not manifest.get("errors"),
+              "the manifest is found and parses: %s" % manifest.get("errors"))
     finally:
         await browser.close()
         server = Server(SITE)

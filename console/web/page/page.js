@@ -281,6 +281,8 @@ var quorlPage = (function () {
   }
 
   document.getElementById("again").addEventListener("click", () => location.reload());
+  // A new fragment is a new command line: the program starts again with it.
+  addEventListener("hashchange", () => location.reload());
 
   function describe(words) {
     document.getElementById("readout").textContent = words;
