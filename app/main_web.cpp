@@ -5,14 +5,15 @@
 // gives (the sheet of --print).
 #include <emscripten.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
 #include "screen_layout.h"
-#include "switch_sheet.h"
 #include "switch_flip.h"
+#include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"
 #include "web_device.h"
@@ -76,7 +77,8 @@ CommandLine readFragment() {
 
 // As the sheet says it: the address in both forms, then each switch ON or OFF.
 std::string describe(int address) {
-    std::string words = "Node address " + std::to_string(address) + ", hexadecimal " + quorl::TextConsole::hexText(address) + ".";
+    std::string words = "Node address " + std::to_string(address) + ", hexadecimal " +
+                        quorl::TextConsole::hexText(address) + ".";
     std::string on, off;
     for (int bit = 0; bit < 8; ++bit) {
         std::string& list = ((address >> bit) & 1) == 0 ? on : off;  // a 0 bit sets its switch ON
@@ -128,7 +130,10 @@ int main() {
     });
 
     std::optional<quorl::Viewer::StartAt> start;
-    if (!command.addresses.empty()) start = quorl::Viewer::StartAt{command.addresses.front().value, command.addresses.front().hexadecimal};
+    if (!command.addresses.empty()) {
+        const AddressArgument& first = command.addresses.front();
+        start = quorl::Viewer::StartAt{first.value, first.hexadecimal};
+    }
     viewer.run(start);
     return 0;
 }

@@ -5,7 +5,9 @@
 namespace quorl {
 namespace {
 
-void repeat(std::vector<Key>& keys, Key key, int times) { keys.insert(keys.end(), static_cast<std::size_t>(times), key); }
+void repeat(std::vector<Key>& keys, Key key, int times) {
+    keys.insert(keys.end(), static_cast<std::size_t>(times), key);
+}
 
 }  // namespace
 

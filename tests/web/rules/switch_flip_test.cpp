@@ -24,7 +24,8 @@ public:
 };
 
 std::string keyText(Key key) {
-    return key.isExtended() ? std::string{'\0', static_cast<char>(key.code)} : std::string(1, static_cast<char>(key.code));
+    const auto code = static_cast<char>(key.code);
+    return key.isExtended() ? std::string{'\0', code} : std::string(1, code);
 }
 
 TEST(SwitchFlip, FlipsOneBitFromEveryAddressAndJumpSize) {
@@ -38,8 +39,11 @@ TEST(SwitchFlip, FlipsOneBitFromEveryAddressAndJumpSize) {
         for (int address = 0; address < 256; ++address) {
             for (int number = 1; number <= 8; ++number) {
                 viewer.nodeAddress = address;
-                for (const Key key : keysToFlip(number, address, jumpIndex)) ASSERT_TRUE(viewer.handleKey(keyText(key)));
-                ASSERT_EQ(viewer.nodeAddress, address ^ (1 << (number - 1))) << "switch " << number << " at " << address;
+                for (const Key key : keysToFlip(number, address, jumpIndex)) {
+                    ASSERT_TRUE(viewer.handleKey(keyText(key)));
+                }
+                ASSERT_EQ(viewer.nodeAddress, address ^ (1 << (number - 1)))
+                    << "switch " << number << " at " << address;
                 ASSERT_EQ(viewer.jumpIndex, jumpIndex);
                 ASSERT_EQ(viewer.jumpSize, jumpSize);
             }
