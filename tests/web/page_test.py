@@ -282,6 +282,18 @@ async def case_touch():
             cells = await browser.evaluate("quorlPage.cells()")
             shown = (cell_text(cells, 20, 50, 53), cell_text(cells, 24, 31, 32))
             check(shown == (value, "32"), "after a tap on %s %s: %r" % (kind, what, shown))
+        # Held, a button repeats; let go, it stops.
+        box = await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=ArrowUp]')"
+                                     ".getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+        await browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": box[0], "y": box[1]}]})
+        await asyncio.sleep(0.9)
+        await browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        await settle(browser)
+        held = int(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 52))
+        await asyncio.sleep(0.3)
+        await settle(browser)
+        after = int(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 52))
+        check(2 <= held <= 8 and after == held, "a held button repeats, then stops: %d, then %d" % (held, after))
         tones = await browser.evaluate("quorlPage.tones.length")
         check(tones == 0, "taps beep not: %d tones" % tones)
         names = await browser.evaluate("Array.from(document.querySelectorAll('#keys button'), b => [b.tagName, b.getAttribute('aria-label'), b.tabIndex])")

@@ -186,7 +186,7 @@ var quorlPage = (function () {
   }
 
   addEventListener("keydown", (event) => {
-    if (event.metaKey || event.isComposing) return;
+    if (over || event.metaKey || event.isComposing) return;
     if (event.key === "Tab" && !event.ctrlKey && !event.altKey) return;
     const onButton = event.target instanceof HTMLButtonElement;
     if (onButton && (event.key === "Enter" || event.key === " ")) return;
@@ -195,12 +195,23 @@ var quorlPage = (function () {
   });
 
   // Each button acts when touched (or pressed by the mouse), not when
-  // released; from the keyboard (Enter or Space on it) on its click.
+  // released, and held it repeats as a PC key does (after half a second,
+  // ten a second); from the keyboard (Enter or Space on it) on its click.
+  let repeating = 0;
+  function stopRepeat() {
+    clearTimeout(repeating);
+    clearInterval(repeating);
+    repeating = 0;
+  }
   for (const button of document.querySelectorAll("#keys button")) {
+    const press = () => push({ key: button.dataset.key, modifiers: 0 });
     button.addEventListener("pointerdown", (event) => {
       event.preventDefault();
-      push({ key: button.dataset.key, modifiers: 0 });
+      stopRepeat();
+      press();
+      repeating = setTimeout(() => { repeating = setInterval(press, 100); }, 500);
     });
+    for (const end of ["pointerup", "pointercancel", "pointerleave"]) button.addEventListener(end, stopRepeat);
     button.addEventListener("click", (event) => {
       if (event.detail === 0) push({ key: button.dataset.key, modifiers: 0 });
     });
