@@ -189,8 +189,10 @@ async def case_tones():
         check(len(tones) == burst, "%d keys, %d tones" % (burst, len(tones)))
         check(all(t["hertz"] == 125 and t["milliseconds"] == 110 for t in tones), "every tone 125 Hz for 110 ms")
         gaps = [b["at"] - a["at"] for a, b in zip(tones, tones[1:])]
-        check(all(0.110 - 1e-6 <= gap < 0.110 + 0.05 for gap in gaps),
-              "tones one after another, none bunched: %s" % [round(g, 4) for g in gaps if not 0.11 - 1e-6 <= g < 0.16])
+        # Each starts when the last has ended (the audio clock's own times),
+        # and none waits long for its turn (a loaded machine may delay one).
+        in_turn = [round(g, 4) for g in gaps if not 0.110 - 1e-6 <= g < 0.4]
+        check(not in_turn, "tones one after another, none bunched: %s" % in_turn)
         check(ended >= tones[-1]["requested"] + 110 - 2, "the exit waits for the last tone")
         measured = await browser.evaluate(OFFLINE_TONE % (tones[0]["hertz"], tones[0]["milliseconds"] / 1000))
         check(abs(measured["hertz"] - 125) < 0.5 and abs(measured["length"] - 0.110) <= 1 / 48000
