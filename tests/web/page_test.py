@@ -194,6 +194,21 @@ async def case_tones():
         in_turn = [round(g, 4) for g in gaps if not 0.110 - 1e-6 <= g < 0.4]
         check(not in_turn, "tones one after another, none bunched: %s" % in_turn)
         check(ended >= tones[-1]["requested"] + 110 - 2, "the exit waits for the last tone")
+        # Sound that starts late (the browser still unlocking it) loses no
+        # tone and bunches none: those asked for meanwhile play in turn.
+        await browser.navigate(server.url + "index.html")
+        await browser.evaluate("""(() => { const Real = AudioContext; window.AudioContext = function () {
+            const context = new Real(); let running = false;
+            Object.defineProperty(context, 'state', {get: () => running ? 'running' : 'suspended'});
+            context.resume = () => new Promise(r => setTimeout(() => { running = true; r(); }, 400));
+            return context; }; })()""")
+        for _ in range(3):
+            await press(browser, "x")
+        late = await browser.wait_for("quorlPage.tones.length >= 3 && quorlPage.tones", 5)
+        played = [t["requested"] for t in late]
+        check(len(late) == 3 and max(played) - min(played) < 50
+              and all(abs(b["at"] - a["at"] - 0.110) < 1e-6 for a, b in zip(late, late[1:])),
+              "tones asked for before sound runs play in turn: %s" % late)
         measured = await browser.evaluate(OFFLINE_TONE % (tones[0]["hertz"], tones[0]["milliseconds"] / 1000))
         check(abs(measured["hertz"] - 125) < 0.5 and abs(measured["length"] - 0.110) <= 1 / 48000
               and abs(measured["start"] - 0.05) <= 1 / 48000, "the rendered tone: %s" % measured)
