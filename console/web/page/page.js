@@ -120,22 +120,25 @@ var quorlPage = (function () {
     }
   }
 
+  // Draws the cells that changed; everything when the border changes (at
+  // the start and at the end), as the border surrounds them all.
   function show(frame, newBorder) {
+    const whole = !shown || newBorder !== border;
     let changed = 0;
     for (let i = 0; i < frame.length; ++i) {
-      if (shown && cells[i] === frame[i]) continue;
+      if (!whole && cells[i] === frame[i]) continue;
       cells[i] = frame[i];
-      paint(i);
+      if (!whole) paint(i);
       ++changed;
     }
-    const repaint = !shown || newBorder !== border;
     border = newBorder;
-    if (!shown) stats.firstFullScreen = performance.now();
+    const first = !shown;
     shown = true;
-    if (repaint) {
+    if (whole) {
       display.style.background = palette[border];
       paintAll();
     }
+    if (first) stats.firstFullScreen = performance.now();
     stats.frames += 1;
     stats.changedCells = changed;
     stats.lastShow = performance.now();
