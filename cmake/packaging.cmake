@@ -4,6 +4,10 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
   return()
 endif()
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-web.cmake)
+  return()
+endif()
 
 set(QUORL_PACKAGE_MAINTAINER "quorl-switches maintainers <quorl-switches@example.org>"
     CACHE STRING "Maintainer named in the Debian package (Name <address>)")
@@ -48,6 +52,27 @@ add_custom_command(OUTPUT ${QUORL_CHANGELOG_GZ}
   COMMENT "Compressing the changelog")
 add_custom_target(changelog ALL DEPENDS ${QUORL_CHANGELOG_GZ})
 install(FILES ${QUORL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The web page, under /usr/share/quorl-switches/web: the web preset's site
+# folder, built with Emscripten by this build (`cmake --preset web` and its
+# build, in build/web, where that preset puts it).
+option(QUORL_WEB_PAGE "Build the web page (Emscripten) and ship it in the package" OFF)
+if(QUORL_WEB_PAGE)
+  find_program(QUORL_EMCC emcc)
+  if(QUORL_EMCC)
+    set(QUORL_WEB_SITE ${PROJECT_SOURCE_DIR}/build/web/site)
+    add_custom_target(web-page ALL
+      COMMAND ${CMAKE_COMMAND} --preset web
+      COMMAND ${CMAKE_COMMAND} --build --preset web --target web-page
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      COMMENT "Building the web page with the web preset"
+      USES_TERMINAL)
+    install(DIRECTORY ${QUORL_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quorl-switches/web)
+  else()
+    message(WARNING "QUORL_WEB_PAGE is on but emcc is not found (apt-get install emscripten): "
+                    "the package is made without the web page")
+  endif()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorl-switches)

@@ -1,0 +1,139 @@
+// quorl-switches as a web page: the command line is the page address's
+// fragment (#200, #0xC8, #C8h, #print=1-16), read by the same parser; the
+// viewer runs on the page's device. The page is also told, after every
+// frame, what the screen means (for a screen reader) and what its Print
+// gives (the sheet of --print).
+#include <emscripten.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
+#include "screen_layout.h"
+#include "switch_flip.h"
+#include "switch_sheet.h"
+#include "text_console.h"
+#include "viewer.h"
+#include "web_device.h"
+
+// NOLINTBEGIN: the bodies are JavaScript.
+EM_JS(int, quorl_fragment, (char* text, int size), {
+    let fragment = location.hash.replace(/^#/, "");
+    try {
+        fragment = decodeURIComponent(fragment);
+    } catch (e) {
+    }
+    stringToUTF8(fragment, text, size);
+    return lengthBytesUTF8(fragment);
+});
+EM_JS(void, quorl_describe, (const char* words), { quorlPage.describe(UTF8ToString(words)); });
+EM_JS(void, quorl_sheet, (const char* sheet), { quorlPage.sheet(UTF8ToString(sheet)); });
+EM_JS(void, quorl_fragment_error, (const char* message), { quorlPage.fragmentError(UTF8ToString(message)); });
+// NOLINTEND
+
+namespace {
+
+using quorl::AddressArgument;
+using quorl::CommandLine;
+
+// The fragment as command-line words: "print=1-16,40" is --print with
+// each of its comma-separated words; anything else is one address.
+std::vector<std::string> fragmentWords(std::string_view fragment) {
+    std::vector<std::string> words;
+    constexpr std::string_view kPrint = "print=";
+    if (fragment.substr(0, kPrint.size()) == kPrint) {
+        words.emplace_back("--print");
+        fragment.remove_prefix(kPrint.size());
+        while (!fragment.empty()) {
+            const std::size_t comma = fragment.find(',');
+            words.emplace_back(fragment.substr(0, comma));
+            fragment.remove_prefix(comma == std::string_view::npos ? fragment.size() : comma + 1);
+        }
+    } else if (!fragment.empty()) {
+        words.emplace_back(fragment);
+    }
+    return words;
+}
+
+CommandLine readFragment() {
+    std::vector<char> text(64);
+    const int length = quorl_fragment(text.data(), static_cast<int>(text.size()));
+    if (length >= static_cast<int>(text.size())) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        quorl_fragment(text.data(), static_cast<int>(text.size()));
+    }
+    const std::vector<std::string> words = fragmentWords(text.data());
+    CommandLine command = quorl::parseCommandLine(std::vector<std::string_view>(words.begin(), words.end()));
+    if (command.action == CommandLine::Action::Help || command.action == CommandLine::Action::Version ||
+        command.action == CommandLine::Action::PrintSvg) {
+        command = CommandLine{};
+        command.action = CommandLine::Action::Error;
+        command.error = "the page takes an address (#200, #0xC8, #C8h) or #print= and addresses";
+    }
+    return command;
+}
+
+// As the sheet says it: the address in both forms, then each switch ON or OFF.
+std::string describe(int address) {
+    std::string words = "Node address " + std::to_string(address) + ", hexadecimal " +
+                        quorl::TextConsole::hexText(address) + ".";
+    std::string on, off;
+    for (int bit = 0; bit < 8; ++bit) {
+        std::string& list = ((address >> bit) & 1) == 0 ? on : off;  // a 0 bit sets its switch ON
+        list += (list.empty() ? " " : ", ") + std::to_string(bit + 1);
+    }
+    words += " Switches ON:" + (on.empty() ? std::string(" none") : on) + ".";
+    words += " OFF:" + (off.empty() ? std::string(" none") : off) + ".";
+    return words;
+}
+
+// The switch whose body or number is at a cell, with the gap beside it
+// (so that the eight targets meet), or 0.
+int switchAt(int row, int column) {
+    using namespace quorl::layout;
+    if (row <= kPanelTop || row >= kPanelBottom) return 0;
+    for (int number = 1; number <= kSwitches; ++number) {
+        if (column >= bodyColumn(number) - 1 && column <= bodyColumn(number) + 3) return number;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    CommandLine command = readFragment();
+    if (command.action == CommandLine::Action::Error) {
+        quorl_fragment_error(command.error.c_str());
+        command.addresses.clear();
+    }
+    // The fragment's list is what Print gives throughout; otherwise the
+    // sheet follows the address shown.
+    const bool fixedSheet = command.action == CommandLine::Action::Print;
+    if (fixedSheet) quorl_sheet(quorl::switchSheet(command.addresses, quorl::SheetGlyphs::Unicode).c_str());
+
+    quorl::WebDevice device;
+    quorl::TextConsole console(device);
+    quorl::Viewer viewer(console);
+    device.onScreenTap([&viewer](int row, int column) {
+        return quorl::keysToFlip(switchAt(row, column), viewer.nodeAddress, viewer.jumpIndex);
+    });
+    int described = -1;
+    device.afterShow([&] {
+        if (viewer.nodeAddress == described) return;
+        described = viewer.nodeAddress;
+        quorl_describe(describe(described).c_str());
+        if (!fixedSheet) {
+            quorl_sheet(quorl::switchSheet({AddressArgument{described, false}}, quorl::SheetGlyphs::Unicode).c_str());
+        }
+    });
+
+    std::optional<quorl::Viewer::StartAt> start;
+    if (!command.addresses.empty()) {
+        const AddressArgument& first = command.addresses.front();
+        start = quorl::Viewer::StartAt{first.value, first.hexadecimal};
+    }
+    viewer.run(start);
+    return 0;
+}

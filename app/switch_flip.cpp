@@ -1,0 +1,36 @@
+#include "switch_flip.h"
+
+#include "pc_keyboard.h"
+
+namespace quorl {
+namespace {
+
+void repeat(std::vector<Key>& keys, Key key, int times) {
+    keys.insert(keys.end(), static_cast<std::size_t>(times), key);
+}
+
+}  // namespace
+
+std::vector<Key> keysToFlip(int switchNumber, int address, int jumpIndex) {
+    std::vector<Key> keys;
+    if (switchNumber < 1 || switchNumber > 8) return keys;
+    const int bit = switchNumber - 1;
+    const bool set = ((address >> bit) & 1) != 0;  // the switch is down: the flip takes the bit away
+    const Key step = Key::extended(set ? pc::Down : pc::Up);
+    const Key jump = Key::extended(set ? pc::PgDn : pc::PgUp);
+    if (bit <= 2) {
+        // 1, 2, 4: that many single steps.
+        repeat(keys, step, 1 << bit);
+        return keys;
+    }
+    // 8 to 64: Ins to that jump size, one jump, Del back to the size in
+    // force. 128: two jumps of 64 (either way round the ring is the same).
+    const int wanted = bit == 7 ? 3 : bit - 3;
+    const int forward = (wanted - jumpIndex + 4) % 4;
+    repeat(keys, Key::extended(pc::Ins), forward);
+    repeat(keys, jump, bit == 7 ? 2 : 1);
+    repeat(keys, Key::extended(pc::Del), forward);
+    return keys;
+}
+
+}  // namespace quorl

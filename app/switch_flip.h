@@ -1,0 +1,18 @@
+// A switch flipped by hand (a tap on it on the web page), said in the
+// program's own keys: the keys that change the address by that switch's
+// bit and leave the jump size as it was. The viewer then shows the new
+// address as after any other handled key.
+#pragma once
+
+#include <vector>
+
+#include "key.h"
+
+namespace quorl {
+
+// `switchNumber` 1..8 (switch n is bit n-1); `address` 0..255 as shown;
+// `jumpIndex` 0..3 (8, 16, 32, 64), the jump size in force. Nothing for a
+// number outside 1..8.
+std::vector<Key> keysToFlip(int switchNumber, int address, int jumpIndex);
+
+}  // namespace quorl

@@ -1,0 +1,49 @@
+# The web page: the program built to WebAssembly with the page's script in
+# front of it, in two forms.
+#   site/                  index.html, quorl-switches.js and .wasm, the
+#                          manifest, the icon and the service worker: served
+#                          by any web server, and kept for offline use
+#   quorl-switches.html    everything in one file, the .wasm inside it, that
+#                          opens straight from disk (file://)
+set(QUORL_PAGE_DIR ${PROJECT_SOURCE_DIR}/console/web/page)
+set(QUORL_SITE_DIR ${PROJECT_BINARY_DIR}/site)
+
+add_library(quorl_web_main OBJECT main_web.cpp switch_flip.cpp)
+target_link_libraries(quorl_web_main PUBLIC quorl_app quorl_viewer quorl_web_console)
+quorl_warnings(quorl_web_main)
+
+# Asyncify lets the device's key wait await a promise; the program needs no
+# file system, little memory and no growth.
+set(QUORL_WEB_LINK_OPTIONS
+  -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
+  -sINITIAL_MEMORY=1048576 -sTOTAL_STACK=131072 -sALLOW_MEMORY_GROWTH=0
+  "--pre-js=${QUORL_PAGE_DIR}/page.js")
+
+add_executable(quorl-switches $<TARGET_OBJECTS:quorl_web_main>)
+target_link_libraries(quorl-switches PRIVATE quorl_web_main)
+target_link_options(quorl-switches PRIVATE ${QUORL_WEB_LINK_OPTIONS})
+set_target_properties(quorl-switches PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUORL_SITE_DIR}
+                      LINK_DEPENDS ${QUORL_PAGE_DIR}/page.js)
+
+add_executable(quorl-switches-single $<TARGET_OBJECTS:quorl_web_main>)
+target_link_libraries(quorl-switches-single PRIVATE quorl_web_main)
+target_link_options(quorl-switches-single PRIVATE ${QUORL_WEB_LINK_OPTIONS} -sSINGLE_FILE=1)
+set_target_properties(quorl-switches-single PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/single
+                      LINK_DEPENDS ${QUORL_PAGE_DIR}/page.js)
+
+set(QUORL_PAGE_SOURCES ${QUORL_PAGE_DIR}/index.html ${QUORL_PAGE_DIR}/manifest.webmanifest
+    ${QUORL_PAGE_DIR}/icon.svg ${QUORL_PAGE_DIR}/sw.js.in ${QUORL_PAGE_DIR}/assemble.cmake)
+add_custom_command(
+  OUTPUT ${QUORL_SITE_DIR}/index.html ${QUORL_SITE_DIR}/sw.js ${PROJECT_BINARY_DIR}/quorl-switches.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${QUORL_PAGE_DIR} -DSITE_DIR=${QUORL_SITE_DIR}
+          -DSINGLE_SCRIPT=${PROJECT_BINARY_DIR}/single/quorl-switches-single.js
+          -DSINGLE_PAGE=${PROJECT_BINARY_DIR}/quorl-switches.html -DVERSION=${PROJECT_VERSION}
+          -P ${QUORL_PAGE_DIR}/assemble.cmake
+  DEPENDS quorl-switches quorl-switches-single ${QUORL_PAGE_SOURCES}
+  COMMENT "Assembling the web page")
+add_custom_target(web-page ALL DEPENDS ${QUORL_SITE_DIR}/index.html ${QUORL_SITE_DIR}/sw.js
+                  ${PROJECT_BINARY_DIR}/quorl-switches.html)
+
+# The zip holds the site folder and the single page, with the README.
+install(DIRECTORY ${QUORL_SITE_DIR}/ DESTINATION web)
+install(FILES ${PROJECT_BINARY_DIR}/quorl-switches.html DESTINATION .)

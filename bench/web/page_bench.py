@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""The web page's figures in headless Chromium, each beside an empty page
+measured the same way: page_bench.py SITE EMPTY_PAGE [JSON_OUT].
+
+- bytes: every response the page loads (and the service worker's
+  script), gzipped (-9) as a server would send it;
+- first full screen: navigation start to the end of the first frame of
+  80x25 cells on the canvas, median of 9 fresh navigations;
+- a key: keydown to its changed cells drawn, and to the next animation
+  frame (the frame that shows them), median over a 40-key script."""
+
+import asyncio
+import gzip
+import json
+import os
+import statistics
+import sys
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+from devtools import Browser, Server  # noqa: E402
+
+SITE, EMPTY = sys.argv[1], sys.argv[2]
+OUT = sys.argv[3] if len(sys.argv) > 3 else None
+RUNS = 9
+KEYS = [("ArrowUp", 38), ("PageUp", 33), ("F1", 112), ("Insert", 45), ("ArrowDown", 40),
+        ("Delete", 46), ("PageDown", 34), ("Home", 36)] * 5
+
+# For the page: when its keydown came and when the frame of that key was
+# drawn and then shown.
+PAGE_HOOKS = """(() => {
+  addEventListener("keydown", () => { window.keyAt = performance.now(); window.changedAt = 0; window.frameAt = 0; }, {capture: true});
+  const show = quorlPage.show;
+  quorlPage.show = function () {
+    show.apply(this, arguments);
+    window.changedAt = performance.now();
+    requestAnimationFrame(() => { window.frameAt = performance.now(); });
+  };
+})()"""
+EMPTY_HOOKS = """addEventListener("keydown", () => { window.keyAt = performance.now(); window.changedAt = 0; window.frameAt = 0; },
+                                 {capture: true})"""
+
+
+def gzipped(folder, path):
+    with open(os.path.join(folder, urllib.parse.unquote(path.lstrip("/")) or "index.html"), "rb") as file:
+        return len(gzip.compress(file.read(), 9, mtime=0))
+
+
+async def measure(url, folder, ready, hooks):
+    browser = await Browser().start(width=1300, height=900)
+    try:
+        starts = []
+        for _ in range(RUNS):
+            await browser.navigate(url, ready=ready)
+            starts.append(await browser.evaluate(
+                "typeof quorlPage == 'object' ? quorlPage.stats.firstFullScreen : window.firstFullScreen"))
+        loaded = [params["response"]["url"] for method, params in browser.events
+                  if method == "Network.responseReceived" and params["response"]["url"].startswith("http")]
+        paths = {urllib.parse.urlparse(u).path for u in loaded}
+        # The service worker's script, which the browser fetches for the worker.
+        if os.path.exists(os.path.join(folder, "sw.js")):
+            paths.add("/sw.js")
+        paths = sorted(paths)
+        await browser.evaluate(hooks)
+        changed, framed = [], []
+        for key, vk in KEYS:
+            await browser.key(key, key, vk)
+            await browser.wait_for("window.changedAt > 0 && window.frameAt > 0")
+            changed.append(await browser.evaluate("window.changedAt - window.keyAt"))
+            framed.append(await browser.evaluate("window.frameAt - window.keyAt"))
+        return {
+            "files": {p: gzipped(folder, p) for p in paths},
+            "first_full_screen_ms": statistics.median(starts),
+            "key_to_cells_ms": statistics.median(changed),
+            "key_to_frame_ms": statistics.median(framed),
+        }
+    finally:
+        await browser.close()
+
+
+async def main():
+    page_server, empty_server = Server(SITE), Server(os.path.dirname(EMPTY))
+    try:
+        page = await measure(page_server.url + "index.html", SITE,
+                             "typeof quorlPage == 'object' && quorlPage.stats.frames > 0", PAGE_HOOKS)
+        empty = await measure(empty_server.url + os.path.basename(EMPTY), os.path.dirname(EMPTY),
+                              "window.firstFullScreen > 0", EMPTY_HOOKS)
+    finally:
+        page_server.stop()
+        empty_server.stop()
+    page["bytes_gzipped"] = sum(page["files"].values())
+    empty["bytes_gzipped"] = sum(empty["files"].values())
+    rows = [("what the page loads, gzipped", "%d B (%s)" % (page["bytes_gzipped"], ", ".join(
+                 "%s %d" % (p.lstrip("/"), n) for p, n in page["files"].items())), "%d B" % empty["bytes_gzipped"], "<= 40 KB"),
+            ("navigation to the first full screen, median of %d" % RUNS, "%.1f ms" % page["first_full_screen_ms"],
+             "%.1f ms" % empty["first_full_screen_ms"], "<= 100 ms"),
+            ("key to its changed cells, median", "%.2f ms" % page["key_to_cells_ms"], "%.2f ms" % empty["key_to_cells_ms"], ""),
+            ("key to the next painted frame, median", "%.1f ms" % page["key_to_frame_ms"],
+             "%.1f ms" % empty["key_to_frame_ms"], "")]
+    print("| figure | the page | empty page | target |\n| --- | --- | --- | --- |")
+    for row in rows:
+        print("| %s | %s | %s | %s |" % row)
+    if OUT:
+        with open(OUT, "w") as file:
+            json.dump({"page": page, "empty": empty}, file, indent=2)
+
+
+asyncio.run(main())

@@ -1,0 +1,420 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium: page_test.py SITE SINGLE_PAGE GOLDEN CASE.
+
+SITE is the built site folder, SINGLE_PAGE the one-file page, GOLDEN the
+folder of golden screens and sheets. Each CASE runs in a browser of its
+own; the exit status is 0 when every check held."""
+
+import asyncio
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser, Server  # noqa: E402
+
+SITE, SINGLE_PAGE, GOLDEN = (sys.argv + ["", "", ""])[1:4]
+VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
+       (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
+       (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
+       (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF)]
+
+# Key name, DOM code, Windows virtual key.
+KEYS = {
+    "ArrowUp": ("ArrowUp", 38), "ArrowDown": ("ArrowDown", 40), "ArrowLeft": ("ArrowLeft", 37),
+    "ArrowRight": ("ArrowRight", 39), "Home": ("Home", 36), "PageUp": ("PageUp", 33),
+    "PageDown": ("PageDown", 34), "Insert": ("Insert", 45), "Delete": ("Delete", 46), "F1": ("F1", 112),
+    "Escape": ("Escape", 27), "Backspace": ("Backspace", 8), "F2": ("F2", 113),
+}
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+    return condition
+
+
+async def press(browser, name):
+    if name in KEYS:
+        code, vk = KEYS[name]
+        await browser.key(name, code, vk)
+    else:
+        await browser.key(name, "Key" + name.upper() if name.isalpha() else "", ord(name.upper()), text=name)
+
+
+def golden_screen():
+    with open(os.path.join(GOLDEN, "startup.screen"), encoding="utf-8") as file:
+        rows = file.read().split("\n")[:25]
+    with open(os.path.join(GOLDEN, "startup_colour.colors"), encoding="utf-8") as file:
+        lines = file.read().split("\n")
+    border = int(lines[0].split()[1])
+    colours = [line.split() for line in lines[1:26]]
+    return rows, colours, border
+
+
+def cell_text(cells, row, first, last):
+    return "".join(chr(cells[(row - 1) * 80 + column - 1] & 0xFFFF) for column in range(first, last + 1))
+
+
+async def settle(browser):
+    """Until the program has taken every input and drawn its frame."""
+    await browser.wait_for("quorlPage.inputsWaiting() == 0")
+    await browser.evaluate("new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)))")
+
+
+def compare_with_golden(cells, border, what):
+    rows, colours, golden_border = golden_screen()
+    check(border == golden_border, what + ": border %d, golden %d" % (border, golden_border))
+    for row in range(1, 26):
+        text = cell_text(cells, row, 1, 80)
+        check(text == rows[row - 1].ljust(80), what + ": row %d is %r" % (row, text))
+        fg = "".join("%X" % ((cells[(row - 1) * 80 + c] >> 16) & 15) for c in range(80))
+        bg = "".join("%X" % ((cells[(row - 1) * 80 + c] >> 20) & 15) for c in range(80))
+        check([fg, bg] == colours[row - 1], what + ": colours of row %d" % row)
+
+
+# Per cell of the canvas, every exact colour its pixels show, as 0xRRGGBB.
+CELL_COLOURS = """(rgba, width, height) => {
+  const g = quorlPage.geometry(), x0 = g.left, y0 = g.top;
+  const cells = [];
+  for (let row = 0; row < 25; ++row) for (let column = 0; column < 80; ++column) {
+    const seen = new Set();
+    for (let y = 0; y < g.cellHeight; ++y) for (let x = 0; x < g.cellWidth; ++x) {
+      const at = ((y0 + row * g.cellHeight + y) * width + x0 + column * g.cellWidth + x) * 4;
+      seen.add((rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2]);
+    }
+    cells.push(Array.from(seen));
+  }
+  const corner = (rgba[0] << 16) | (rgba[1] << 8) | rgba[2];
+  return {cells, corner, x0, y0};
+}"""
+
+
+def packed(index):
+    red, green, blue = VGA[index]
+    return (red << 16) | (green << 8) | blue
+
+
+async def case_startup():
+    browser = await Browser().start(width=1300, height=900)
+    try:
+        await browser.navigate(server.url + "index.html")
+        cells, border = await browser.evaluate("quorlPage.cells()"), await browser.evaluate("quorlPage.border()")
+        compare_with_golden(cells, border, "start-up model")
+        shown = await browser.screenshot(CELL_COLOURS)
+        check(shown["corner"] == packed(1), "the margin shows the blue border: %06X" % shown["corner"])
+        check(shown["x0"] > 0, "the screen is centred with a margin")
+        wrong = []
+        for index, colours in enumerate(shown["cells"]):
+            glyph, fg, bg = cells[index] & 0xFFFF, (cells[index] >> 16) & 15, (cells[index] >> 20) & 15
+            full = glyph == 0x2588
+            if (not full and packed(bg) not in colours) or (glyph not in (0x20, 0) and packed(fg) not in colours):
+                wrong.append((index // 80 + 1, index % 80 + 1, chr(glyph), ["%06X" % c for c in colours][:4]))
+        check(not wrong, "every cell shows its exact colours on screen: %s" % wrong[:5])
+    finally:
+        await browser.close()
+
+
+# (key, readout value, mode word, jump digits) after the key.
+KEY_SCRIPT = [
+    ("ArrowUp", "  1 ", "Decimal", "32"), ("ArrowRight", "  2 ", "Decimal", "32"),
+    ("ArrowLeft", "  1 ", "Decimal", "32"), ("ArrowDown", "  0 ", "Decimal", "32"),
+    ("ArrowDown", "255 ", "Decimal", "32"), ("Home", "  0 ", "Decimal", "32"),
+    ("PageUp", " 32 ", "Decimal", "32"), ("PageDown", "  0 ", "Decimal", "32"),
+    ("Insert", "  0 ", "Decimal", "64"), ("PageUp", " 64 ", "Decimal", "64"),
+    ("Delete", " 64 ", "Decimal", "32"), ("Delete", " 64 ", "Decimal", "16"),
+    ("PageDown", " 48 ", "Decimal", "16"), ("F1", "30   ", "  Hex  ", "16"),
+    ("+", " 48 ", "Decimal", "16"), ("x", " 48 ", "Decimal", "16"), ("Backspace", " 48 ", "Decimal", "16"),
+    ("F2", " 48 ", "Decimal", "16"),
+]
+
+
+async def case_keys():
+    browser = await Browser().start()
+    try:
+        await browser.navigate(server.url + "index.html")
+        await browser.evaluate("window.seen = []; addEventListener('keydown', e => seen.push([e.key, e.defaultPrevented]))")
+        for key, value, mode, jump in KEY_SCRIPT:
+            await press(browser, key)
+            await settle(browser)
+            cells = await browser.evaluate("quorlPage.cells()")
+            shown = (cell_text(cells, 20, 50, 49 + len(value)), cell_text(cells, 20, 39, 45), cell_text(cells, 24, 31, 32),
+                     cell_text(cells, 25, 31, 32))
+            check(shown == (value, mode, jump, jump), "after %s: %r" % (key, shown))
+        words = await browser.evaluate("document.getElementById('readout').textContent")
+        check(words == "Node address 48, hexadecimal 30. Switches ON: 1, 2, 3, 4, 7, 8. OFF: 5, 6.",
+              "the live region names the address: %r" % words)
+        sheet = await browser.evaluate("document.getElementById('sheet').textContent")
+        check("Node address 48, hexadecimal 30" in sheet, "the sheet follows the address")
+        tones = await browser.wait_for("quorlPage.tones.length >= 3 && quorlPage.tones.length", 5)
+        check(tones == 3, "x, Backspace and F2 beep, nothing else: %d tones" % tones)
+        seen = dict(await browser.evaluate("seen"))
+        for key in ("F1", "Home", "PageDown", "Backspace", "ArrowUp"):
+            check(seen.get(key) is True, "the browser does not act on %s" % key)
+    finally:
+        await browser.close()
+
+
+# Frequency and length of the page's square wave rendered offline at 48 kHz.
+OFFLINE_TONE = """(async () => {
+  const rate = 48000, context = new OfflineAudioContext(1, rate * 0.3, rate);
+  quorlPage.squareWave(context, context.destination, %d, %f, 0.05);
+  const samples = (await context.startRendering()).getChannelData(0);
+  let first = -1, last = -1, rises = [];
+  for (let i = 0; i < samples.length; ++i) if (samples[i] !== 0) { if (first < 0) first = i; last = i; }
+  for (let i = first + 1; i <= last; ++i) if (samples[i - 1] < 0 && samples[i] >= 0) rises.push(i);
+  return {start: first / rate, length: (last - first + 1) / rate,
+          hertz: (rises.length - 1) * rate / (rises[rises.length - 1] - rises[0])};
+})()"""
+
+
+async def case_tones():
+    browser = await Browser().start()
+    try:
+        await browser.navigate(server.url + "index.html")
+        burst = 40
+        for _ in range(burst):
+            await press(browser, "x")
+        # The queue is full now; the page must still answer and paint.
+        painted = await browser.evaluate("new Promise(r => requestAnimationFrame(() => r(true)))")
+        check(painted is True and await browser.evaluate("quorlPage.tones.length") < burst,
+              "the page paints while tones wait")
+        await browser.wait_for("quorlPage.tones.length >= %d" % burst, 10)
+        await press(browser, "Escape")
+        await browser.wait_for("quorlPage.over()", 10)
+        tones = await browser.evaluate("quorlPage.tones")
+        ended = await browser.evaluate("quorlPage.stats.ended")
+        check(len(tones) == burst, "%d keys, %d tones" % (burst, len(tones)))
+        check(all(t["hertz"] == 125 and t["milliseconds"] == 110 for t in tones), "every tone 125 Hz for 110 ms")
+        gaps = [b["at"] - a["at"] for a, b in zip(tones, tones[1:])]
+        # Each starts when the last has ended (the audio clock's own times),
+        # and none waits long for its turn (a loaded machine may delay one).
+        in_turn = [round(g, 4) for g in gaps if not 0.110 - 1e-6 <= g < 0.4]
+        check(not in_turn, "tones one after another, none bunched: %s" % in_turn)
+        check(ended >= tones[-1]["requested"] + 110 - 2, "the exit waits for the last tone")
+        # Sound that starts late (the browser still unlocking it) loses no
+        # tone and bunches none: those asked for meanwhile play in turn.
+        await browser.navigate(server.url + "index.html")
+        await browser.evaluate("""(() => { const Real = AudioContext; window.AudioContext = function () {
+            const context = new Real(); let running = false;
+            Object.defineProperty(context, 'state', {get: () => running ? 'running' : 'suspended'});
+            context.resume = () => new Promise(r => setTimeout(() => { running = true; r(); }, 400));
+            return context; }; })()""")
+        for _ in range(3):
+            await press(browser, "x")
+        late = await browser.wait_for("quorlPage.tones.length >= 3 && quorlPage.tones", 5)
+        played = [t["requested"] for t in late]
+        check(len(late) == 3 and max(played) - min(played) < 50
+              and all(abs(b["at"] - a["at"] - 0.110) < 1e-6 for a, b in zip(late, late[1:])),
+              "tones asked for before sound runs play in turn: %s" % late)
+        measured = await browser.evaluate(OFFLINE_TONE % (tones[0]["hertz"], tones[0]["milliseconds"] / 1000))
+        check(abs(measured["hertz"] - 125) < 0.5 and abs(measured["length"] - 0.110) <= 1 / 48000
+              and abs(measured["start"] - 0.05) <= 1 / 48000, "the rendered tone: %s" % measured)
+    finally:
+        await browser.close()
+
+
+async def readout_after(browser, fragment):
+    await browser.navigate(server.url + "index.html" + fragment)
+    await settle(browser)
+    cells = await browser.evaluate("quorlPage.cells()")
+    return cell_text(cells, 20, 39, 45), cell_text(cells, 20, 50, 54), cell_text(cells, 11, 22, 58)
+
+
+async def case_fragment():
+    browser = await Browser().start()
+    try:
+        decimal = await readout_after(browser, "#200")
+        check(decimal[:2] == ("Decimal", "200  "), "#200: %r" % (decimal,))
+        for fragment in ("#0xC8", "#C8h"):
+            hexadecimal = await readout_after(browser, fragment)
+            check(hexadecimal[:2] == ("  Hex  ", "C8   "), "%s: %r" % (fragment, hexadecimal))
+            check(hexadecimal[2] == decimal[2], "%s draws the knobs of 200" % fragment)
+        zero = await readout_after(browser, "")
+        check(zero[2] != decimal[2], "200's knobs differ from 0's")
+        bad = await readout_after(browser, "#256")
+        notice = await browser.evaluate("document.getElementById('notice').textContent")
+        check(bad[1].startswith(" 0 ") and "256" in notice, "#256: %r, notice %r" % (bad, notice))
+        loaded = browser.expect_event("Page.loadEventFired")
+        await browser.evaluate("location.hash = '#7'")
+        await asyncio.wait_for(loaded, 10)
+        await browser.wait_for("typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
+        await settle(browser)
+        check(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 53) == "  7 ", "a new fragment starts again")
+    finally:
+        await browser.close()
+
+
+# Whether rows and lines run without a seam at this pixel density: every
+# pixel of row 1 blue, the panel's top line (in the frame's colour, given
+# first) unbroken from column 21 to 60, its left line from row 9 to row 14.
+SEAMS = """(rgba, width, height) => {
+  const g = quorlPage.geometry(), x0 = g.left, y0 = g.top;
+  const at = (x, y) => { const i = (y * width + x) * 4; return (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]; };
+  const white = %d, blue = %d;
+  let rowOne = true;
+  for (let y = y0; y < y0 + g.cellHeight; ++y) for (let x = x0; x < x0 + g.width; ++x) if (at(x, y) !== blue) rowOne = false;
+  const lineRow = (top) => { for (let y = top; y < top + g.cellHeight; ++y) {
+      let whole = true; for (let x = x0 + 20 * g.cellWidth; x < x0 + 60 * g.cellWidth; ++x) if (at(x, y) !== white) whole = false;
+      if (whole) return true; } return false; };
+  const lineColumn = (left) => { for (let x = left; x < left + g.cellWidth; ++x) {
+      let whole = true; for (let y = y0 + 8 * g.cellHeight; y < y0 + 14 * g.cellHeight; ++y) if (at(x, y) !== white) whole = false;
+      if (whole) return true; } return false; };
+  return {rowOne, top: lineRow(y0 + 7 * g.cellHeight), left: lineColumn(x0 + 19 * g.cellWidth),
+          backing: g.backing[0] === Math.round(g.css[0] * g.ratio) && g.backing[1] === Math.round(g.css[1] * g.ratio), g};
+}"""
+
+
+async def tap_cell(browser, row, column):
+    g = await browser.evaluate("quorlPage.geometry()")
+    x = (g["left"] + (column - 0.5) * g["cellWidth"]) / g["ratio"]
+    y = (g["top"] + (row - 0.5) * g["cellHeight"]) / g["ratio"]
+    await browser.touch(x, y)
+
+
+async def tap_button(browser, key):
+    box = await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=%s]').getBoundingClientRect();"
+                                 " return [b.left + b.width / 2, b.top + b.height / 2]; })()" % key)
+    await browser.touch(box[0], box[1])
+
+
+async def case_touch():
+    browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
+    try:
+        await browser.navigate(server.url + "index.html")
+        cells = await browser.evaluate("quorlPage.cells()")
+        seams = await browser.screenshot(SEAMS % (packed((cells[7 * 80 + 20] >> 16) & 15), packed(1)))
+        check(seams["rowOne"] and seams["top"] and seams["left"] and seams["backing"],
+              "no seams at 3x: %s" % seams)
+        steps = [("button", "ArrowUp", "  1 "), ("button", "PageUp", " 33 "), ("switch", 8, "161 "),
+                 ("switch", 1, "160 "), ("switch", 6, "128 "), ("switch", 4, "136 "), ("button", "Home", "  0 ")]
+        for kind, what, value in steps:
+            if kind == "button":
+                await tap_button(browser, what)
+            else:
+                await tap_cell(browser, 12, 22 + 5 * (what - 1) + 1)
+            await settle(browser)
+            cells = await browser.evaluate("quorlPage.cells()")
+            shown = (cell_text(cells, 20, 50, 53), cell_text(cells, 24, 31, 32))
+            check(shown == (value, "32"), "after a tap on %s %s: %r" % (kind, what, shown))
+        # Held, a button repeats; let go, it stops.
+        box = await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=ArrowUp]')"
+                                     ".getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+        await browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": box[0], "y": box[1]}]})
+        await asyncio.sleep(0.9)
+        await browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        await settle(browser)
+        held = int(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 52))
+        await asyncio.sleep(0.3)
+        await settle(browser)
+        after = int(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 52))
+        check(2 <= held <= 8 and after == held, "a held button repeats, then stops: %d, then %d" % (held, after))
+        tones = await browser.evaluate("quorlPage.tones.length")
+        check(tones == 0, "taps beep not: %d tones" % tones)
+        names = await browser.evaluate("Array.from(document.querySelectorAll('#keys button'), b => [b.tagName, b.getAttribute('aria-label'), b.tabIndex])")
+        check(len(names) == 9 and all(n[0] == "BUTTON" and n[1] and n[2] == 0 for n in names), "nine named buttons: %s" % names)
+    finally:
+        await browser.close()
+
+
+async def case_escape():
+    browser = await Browser().start()
+    try:
+        await browser.navigate(server.url + "index.html")
+        for key in ("ArrowUp", "F1", "Insert", "Escape"):
+            await press(browser, key)
+        await browser.wait_for("quorlPage.over()")
+        cells = await browser.evaluate("quorlPage.cells()")
+        check(all(c == (0x20 | 7 << 16) for c in cells), "the cleared screen is blank grey on black")
+        check(await browser.evaluate("quorlPage.border()") == 0, "the border is black")
+        again = await browser.evaluate("(() => { const b = document.getElementById('again');"
+                                       " return [b.hidden, document.activeElement === b]; })()")
+        check(again == [False, True], "Start again shows, with the focus: %s" % again)
+        await press(browser, "ArrowUp")
+        check(await browser.evaluate("quorlPage.inputsWaiting()") == 0, "keys after the end are not taken")
+        loaded = browser.expect_event("Page.loadEventFired")
+        await browser.evaluate("document.getElementById('again').click()")
+        await asyncio.wait_for(loaded, 10)
+        await browser.wait_for("typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
+        compare_with_golden(await browser.evaluate("quorlPage.cells()"), await browser.evaluate("quorlPage.border()"),
+                            "after Start again")
+    finally:
+        await browser.close()
+
+
+async def case_offline():
+    global server
+    browser = await Browser().start()
+    try:
+        await browser.navigate(server.url + "index.html")
+        await browser.wait_for("navigator.serviceWorker.controller !== null || "
+                               "navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null)")
+        await browser.wait_for("navigator.serviceWorker.controller !== null")
+        server.stop()
+        await browser.navigate(server.url + "index.html#9")
+        await settle(browser)
+        cells = await browser.evaluate("quorlPage.cells()")
+        check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone the page opens from its cache")
+        check(await browser.evaluate("caches.keys()") != [], "a named cache")
+        manifest = await browser.call("Page.getAppManifest")
+        check(manifest.get("url", "").endswith("manifest.webmanifest") and not manifest.get("errors"),
+              "the manifest is found and parses: %s" % manifest.get("errors"))
+    finally:
+        await browser.close()
+        server = Server(SITE)
+
+
+async def case_single_file():
+    browser = await Browser().start(width=1300, height=900)
+    try:
+        await browser.navigate("file://" + os.path.abspath(SINGLE_PAGE))
+        compare_with_golden(await browser.evaluate("quorlPage.cells()"), await browser.evaluate("quorlPage.border()"),
+                            "the single page")
+        await press(browser, "PageUp")
+        await settle(browser)
+        check(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 53) == " 32 ", "keys work from file://")
+        check(not browser.exceptions, "no script errors: %s" % browser.exceptions)
+    finally:
+        await browser.close()
+
+
+async def case_print():
+    browser = await Browser().start()
+    try:
+        await browser.navigate(server.url + "index.html#print=200,0-1,255")
+        await browser.call("Emulation.setEmulatedMedia", {"media": "print"})
+        shown = await browser.evaluate("""(() => {
+          const sheet = getComputedStyle(document.getElementById('sheet'));
+          const hidden = ['display', 'keys'].every(id => getComputedStyle(document.getElementById(id)).display === 'none');
+          return {text: document.getElementById('sheet').textContent, display: sheet.display, colour: sheet.color,
+                  background: getComputedStyle(document.body).backgroundColor, hidden};
+        })()""")
+        with open(os.path.join(GOLDEN, "sheet_utf8.txt"), encoding="utf-8") as file:
+            golden = file.read()
+        check(shown["text"] == golden, "the printed sheet is --print's: %r" % shown["text"][:200])
+        check(shown["display"] == "block" and shown["hidden"], "only the sheet prints: %s" % shown)
+        check(shown["colour"] == "rgb(0, 0, 0)" and shown["background"] == "rgb(255, 255, 255)", "black on white")
+        await browser.call("Emulation.setEmulatedMedia", {"media": ""})
+        await browser.navigate(server.url + "index.html#0x11")
+        await browser.call("Emulation.setEmulatedMedia", {"media": "print"})
+        text = await browser.evaluate("document.getElementById('sheet').textContent")
+        check("Node address 17, hexadecimal 11\n" in text and text.count("Node address") == 1, "the sheet of the address shown")
+    finally:
+        await browser.close()
+
+
+CASES = {name[5:]: function for name, function in globals().items() if name.startswith("case_")}
+
+if __name__ == "__main__":
+    server = Server(SITE)
+    try:
+        asyncio.run(asyncio.wait_for(CASES[sys.argv[4]](), 120))
+    finally:
+        try:
+            server.stop()
+        except Exception:
+            pass
+    print("%s: %s" % (sys.argv[4], "FAILED" if failures else "passed"))
+    sys.exit(1 if failures else 0)
