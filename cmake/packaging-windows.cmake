@@ -12,13 +12,6 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 endif()
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME quorl-switches)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME quorl-switches-${PROJECT_VERSION}-win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# The package lands in the build directory wherever cpack is started from.
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/packaging-zip.cmake)
 set(CPACK_STRIP_FILES ON)
-
-include(CPack)
+quorl_zip_package(win64)
