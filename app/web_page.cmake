@@ -8,7 +8,7 @@
 set(QUORL_PAGE_DIR ${PROJECT_SOURCE_DIR}/console/web/page)
 set(QUORL_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 
-add_library(quorl_web_main OBJECT main_web.cpp switch_flip.cpp)
+add_library(quorl_web_main OBJECT main_web.cpp)
 target_link_libraries(quorl_web_main PUBLIC quorl_app quorl_viewer quorl_web_console)
 quorl_warnings(quorl_web_main)
 
