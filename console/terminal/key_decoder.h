@@ -14,12 +14,9 @@
 #include <string_view>
 
 #include "key.h"
+#include "key_sequences.h"
 
 namespace quorl {
-
-// Terminal families whose key sequences collide with the common forms and
-// are therefore decoded only when TERM names them.
-enum class KeyFlavour { Common, Sco, PuttyVt100 };
 
 class KeyDecoder {
 public:
