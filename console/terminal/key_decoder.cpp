@@ -41,17 +41,19 @@ std::optional<std::chrono::milliseconds> KeyDecoder::pendingWait() const {
     case State::Ground:
         return std::nullopt;
     case State::Escape:
+    case State::EscapeEscape:
+        // ESC ESC is the Esc key unless a sequence follows at once (Alt+Up),
+        // so it waits no longer than a lone ESC.
         return options_.escWait;
     default:
-        // ESC ESC waits as long as a sequence: the first ESC is no Esc key
-        // whatever follows, and a slow link may split Alt+Up after it.
         return options_.sequenceWait;
     }
 }
 
 void KeyDecoder::expire() {
     if (state_ == State::Ground) return;
-    finish(state_ == State::Escape ? Key::ordinary(kEscByte) : Key::unknown());
+    const bool escape = state_ == State::Escape || state_ == State::EscapeEscape;
+    finish(escape ? Key::ordinary(kEscByte) : Key::unknown());
 }
 
 void KeyDecoder::discard() { finish(std::nullopt); }
@@ -91,7 +93,10 @@ void KeyDecoder::step(std::uint8_t byte) {
             state_ = State::Escape;
             step(byte);
         } else {
-            finish(Key::unknown());  // Alt+Esc
+            // Esc pressed twice (within the wait, or delivered in one read by
+            // a slow link): the first press is the Esc key. The byte after
+            // it begins the next key.
+            finish(Key::ordinary(kEscByte));
             step(byte);
         }
         break;

@@ -43,7 +43,8 @@ TEST(TakeOver, CtrlCCtrlZAndCtrlBackslashAreKeysNotSignals) {
 
 struct ExitPath {
     const char* name;
-    int signal;  // 0: the Esc key
+    int signal;              // 0: a key
+    const char* keys = "";  // the bytes of that key
 };
 
 std::ostream& operator<<(std::ostream& out, const ExitPath& path) { return out << path.name; }
@@ -51,7 +52,10 @@ std::ostream& operator<<(std::ostream& out, const ExitPath& path) { return out <
 // Esc, every signal whose default action ends a process (the real-time ones
 // by their first and last), and the crash signals.
 const ExitPath kExitPaths[] = {
-    {"Esc", 0},
+    {"Esc", 0, "\x1b"},
+    // Pressed twice within the Esc wait, or delivered in one read.
+    {"EscTwice", 0, "\x1b\x1b"},
+    {"EscTwiceThenAKey", 0, "\x1b\x1bx"},
     {"SIGTERM", SIGTERM},
     {"SIGINT", SIGINT},
     {"SIGHUP", SIGHUP},
@@ -87,7 +91,7 @@ TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     const std::size_t mark = session.output().size();
 
     if (path.signal == 0) {
-        session.send("\x1b");
+        session.send(path.keys);
     } else {
         session.signal(path.signal);
     }
