@@ -142,6 +142,21 @@ TEST(ExitPathWhileOutputIsStopped, SigtermEndsWithTheModesGivenBack) {
     EXPECT_FALSE(end->leftNonBlocking);
 }
 
+// Esc while the terminal takes no output: the exit frame waits for room no
+// longer than the restore bytes do, and the program ends with the modes
+// given back.
+TEST(ExitPathWhileOutputIsStopped, EscEndsWithTheModesGivenBack) {
+    ScreenSession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    session.holdOutput(true);
+    session.send("\x1b");
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "still waiting for the terminal to take the exit frame";
+    EXPECT_EQ(describeStatus(end->status), "exited 0");
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    EXPECT_FALSE(end->leftNonBlocking);
+}
+
 // The checks above can see a terminal left broken: SIGKILL gives the program
 // no chance to restore anything.
 TEST(ExitPathChecks, SeeTheTerminalLeftBrokenByAnUncatchableKill) {

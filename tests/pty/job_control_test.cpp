@@ -95,6 +95,54 @@ INSTANTIATE_TEST_SUITE_P(Sigstop, StopSignalTest,
                          ::testing::Values(StopCase{"ShellResetsModes", true}, StopCase{"ModesLeftRaw", false}),
                          [](const ::testing::TestParamInfo<StopCase>& row) { return row.param.name; });
 
+// `quorl-switches &`: the job stops at its first change of the terminal's
+// modes (SIGTTOU). A shell's kill of a stopped job sends the signal, then
+// SIGCONT; the program must end by that signal, the terminal never taken.
+class StoppedBackgroundJobTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoppedBackgroundJobTest, EndsByTheSignalItIsSentWithTheTerminalUntouched) {
+    const int signal = GetParam();
+    pty::SpawnOptions options = programOptions();
+    options.background = true;
+    ScreenSession session(options);
+    const auto stopped = session.nextChange();
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTTOU));
+
+    session.signal(signal);
+    session.signal(SIGCONT);
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "the job was not ended by the signal";
+    EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(signal));
+    ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+    EXPECT_EQ(session.output(), "") << "bytes reached the terminal";
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledWhileStopped, StoppedBackgroundJobTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return row.param == SIGTERM ? "SIGTERM" : row.param == SIGINT ? "SIGINT" : "SIGHUP";
+                         });
+
+// Continued and still in the background (`bg`): stopped again, not ended.
+TEST(JobControl, BackgroundJobContinuedInTheBackgroundStopsAgain) {
+    pty::SpawnOptions options = programOptions();
+    options.background = true;
+    ScreenSession session(options);
+    const auto stopped = session.nextChange();
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTTOU));
+    session.signal(SIGCONT);
+    // The report of the continuing may be folded into the stop that follows it.
+    auto again = session.nextChange();
+    if (again && describeStatus(again->status) == "continued") again = session.nextChange();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(describeStatus(again->status), "stopped by signal " + std::to_string(SIGTTOU));
+    EXPECT_EQ(session.output(), "");
+    session.signal(SIGKILL);
+    EXPECT_TRUE(session.waitForEnd());
+}
+
 TEST(JobControl, SignalsIgnoredAtStartStayIgnored) {
     const std::vector<int> ignored = {SIGHUP, SIGUSR1, SIGPIPE, SIGRTMIN};
     pty::SpawnOptions options = programOptions();
