@@ -16,20 +16,24 @@
 namespace quorl {
 namespace {
 
-// --print: the sheet or the picture to standard output; the display is not
-// touched.
-int print(const CommandLine& command, SheetGlyphs glyphs) {
-    std::string text;
-    if (command.action == CommandLine::Action::PrintSvg) {
-        text = screenToSvg(screenForAddress(command.addresses.front()));
-    } else {
-        text = switchSheet(command.addresses, glyphs);
-    }
+// All of `text` to standard output; when it cannot all be written (a full
+// disk, a closed stdout, a reader gone with SIGPIPE ignored), one line on
+// standard error and a failing status.
+int writeOut(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "quorl-switches: cannot write to standard output: %s\n", std::strerror(errno));
         return 1;
     }
     return 0;
+}
+
+// --print: the sheet or the picture to standard output; the display is not
+// touched.
+int print(const CommandLine& command, SheetGlyphs glyphs) {
+    if (command.action == CommandLine::Action::PrintSvg) {
+        return writeOut(screenToSvg(screenForAddress(command.addresses.front())));
+    }
+    return writeOut(switchSheet(command.addresses, glyphs));
 }
 
 }  // namespace
@@ -39,11 +43,9 @@ int runProgram(int argc, char** argv, const PlatformHooks& platform) {
     const CommandLine command = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     switch (command.action) {
         case Action::Help:
-            std::fputs(usageText(platform.outputGlyphs()).c_str(), stdout);
-            return 0;
+            return writeOut(usageText(platform.outputGlyphs()));
         case Action::Version:
-            std::printf("quorl-switches %s\n", kVersion);
-            return 0;
+            return writeOut(std::string("quorl-switches ") + kVersion + "\n");
         case Action::Error:
             std::fprintf(stderr, "%s\n", command.error.c_str());
             return kUsageStatus;
