@@ -2,6 +2,7 @@
 // signals ignored on purpose (nohup).
 #include <csignal>
 #include <ostream>
+#include <string>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -96,18 +97,32 @@ INSTANTIATE_TEST_SUITE_P(Sigstop, StopSignalTest,
                          [](const ::testing::TestParamInfo<StopCase>& row) { return row.param.name; });
 
 // `quorl-switches &`: the job stops at its first change of the terminal's
-// modes (SIGTTOU). A shell's kill of a stopped job sends the signal, then
-// SIGCONT; the program must end by that signal, the terminal never taken.
+// modes (SIGTTOU), having sent the terminal nothing.
+pty::SpawnOptions backgroundJob() {
+    pty::SpawnOptions options = programOptions();
+    options.background = true;
+    return options;
+}
+
+::testing::AssertionResult stopsForTheTerminal(ScreenSession& session) {
+    auto change = session.nextChange();
+    // The report of a continuing may be folded into the stop that follows it.
+    if (change && describeStatus(change->status) == "continued") change = session.nextChange();
+    if (!change) return ::testing::AssertionFailure() << "no stop";
+    const std::string status = describeStatus(change->status);
+    if (status != "stopped by signal " + std::to_string(SIGTTOU)) return ::testing::AssertionFailure() << status;
+    if (!session.output().empty()) return ::testing::AssertionFailure() << "bytes reached the terminal";
+    return ::testing::AssertionSuccess();
+}
+
+// A shell's kill of a stopped job sends the signal, then SIGCONT: the
+// program must end by that signal, the terminal never taken.
 class StoppedBackgroundJobTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(StoppedBackgroundJobTest, EndsByTheSignalItIsSentWithTheTerminalUntouched) {
     const int signal = GetParam();
-    pty::SpawnOptions options = programOptions();
-    options.background = true;
-    ScreenSession session(options);
-    const auto stopped = session.nextChange();
-    ASSERT_TRUE(stopped);
-    ASSERT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTTOU));
+    ScreenSession session(backgroundJob());
+    ASSERT_TRUE(stopsForTheTerminal(session));
 
     session.signal(signal);
     session.signal(SIGCONT);
@@ -126,19 +141,10 @@ INSTANTIATE_TEST_SUITE_P(KilledWhileStopped, StoppedBackgroundJobTest, ::testing
 
 // Continued and still in the background (`bg`): stopped again, not ended.
 TEST(JobControl, BackgroundJobContinuedInTheBackgroundStopsAgain) {
-    pty::SpawnOptions options = programOptions();
-    options.background = true;
-    ScreenSession session(options);
-    const auto stopped = session.nextChange();
-    ASSERT_TRUE(stopped);
-    ASSERT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTTOU));
+    ScreenSession session(backgroundJob());
+    ASSERT_TRUE(stopsForTheTerminal(session));
     session.signal(SIGCONT);
-    // The report of the continuing may be folded into the stop that follows it.
-    auto again = session.nextChange();
-    if (again && describeStatus(again->status) == "continued") again = session.nextChange();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(describeStatus(again->status), "stopped by signal " + std::to_string(SIGTTOU));
-    EXPECT_EQ(session.output(), "");
+    EXPECT_TRUE(stopsForTheTerminal(session));
     session.signal(SIGKILL);
     EXPECT_TRUE(session.waitForEnd());
 }
