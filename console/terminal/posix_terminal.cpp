@@ -178,10 +178,9 @@ PosixTerminal::Room PosixTerminal::waitForRoom() {
     pollfd fds[2] = {{outFd_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, closing_ ? kRestoreWaitMs : -1);
     if (ready == 0) return Room::TimedOut;
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) return Room::Signal;
-    // Writable, an error the write will report, or EINTR: the signal's byte
-    // is in the pipe for the next look.
-    return Room::Writable;
+    // EINTR: a handler ran, and its byte is in the pipe.
+    if ((ready > 0 && (fds[1].revents & POLLIN) != 0) || (ready < 0 && errno == EINTR)) return Room::Signal;
+    return Room::Writable;  // or an error the write will report
 }
 
 // Sends all of `bytes`, retrying EINTR and finishing short writes. A full

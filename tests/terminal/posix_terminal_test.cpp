@@ -9,11 +9,13 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,6 +152,26 @@ private:
     bool ended_ = false;
 };
 
+// Whether the process is inside poll() or write() (as /proc says), waiting
+// at most the deadline for it to get there.
+::testing::AssertionResult waitsToWrite(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    const auto deadline = Clock::now() + kDeadline;
+    std::string last;
+    while (Clock::now() < deadline) {
+        std::ifstream file(path);
+        long number = -1;
+        if (!(file >> number)) return ::testing::AssertionFailure() << "cannot read " << path;
+        if (number == SYS_write || number == SYS_ppoll) return ::testing::AssertionSuccess();
+#ifdef SYS_poll
+        if (number == SYS_poll) return ::testing::AssertionSuccess();
+#endif
+        last = std::to_string(number);
+        ::usleep(1000);
+    }
+    return ::testing::AssertionFailure() << "still in system call " << last;
+}
+
 std::unique_ptr<PosixTerminal> openTerminal() {
     std::string error;
     return PosixTerminal::open(TerminalProfile{}, error);
@@ -283,6 +305,8 @@ TEST(PosixTerminal, WithoutADescriptionOfItsOwnAnEndingSignalEndsItWhileOutputIs
     });
     ASSERT_TRUE(child.reachedCheckpoint());
     child.go();
+    // The signal must find the child waiting for the terminal, not on its way there.
+    ASSERT_TRUE(waitsToWrite(child.pid()));
     ::kill(child.pid(), SIGTERM);
     const auto status = child.finish();
     ASSERT_TRUE(status) << "still waiting for the terminal to take output";
