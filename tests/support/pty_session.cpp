@@ -213,8 +213,8 @@ PtySession::PtySession(const SpawnOptions& options) {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    const ChildPlan plan{options.attachment, options.nonBlocking, options.background, &options.ignoredSignals, outWrite, errWrite,
-                         argv.data(), envp.data()};
+    const ChildPlan plan{options.attachment, options.nonBlocking, options.background, &options.ignoredSignals,
+                         outWrite, errWrite, argv.data(), envp.data()};
 
     shell_ = ::fork();
     check(shell_ >= 0, "fork");
