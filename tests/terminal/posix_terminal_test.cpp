@@ -160,8 +160,10 @@ private:
     std::string last;
     while (Clock::now() < deadline) {
         std::ifstream file(path);
+        if (!file) return ::testing::AssertionFailure() << "cannot read " << path;
+        // "running" while it is on a processor: no system call to wait in.
         long number = -1;
-        if (!(file >> number)) return ::testing::AssertionFailure() << "cannot read " << path;
+        file >> number;
         if (number == SYS_write || number == SYS_ppoll) return ::testing::AssertionSuccess();
 #ifdef SYS_poll
         if (number == SYS_poll) return ::testing::AssertionSuccess();
