@@ -315,5 +315,29 @@ TEST(PosixTerminal, WithoutADescriptionOfItsOwnAnEndingSignalEndsItWhileOutputIs
     EXPECT_EQ(describe(*status), "killed by signal " + std::to_string(SIGTERM));
 }
 
+// The same shared description at the exit (after Esc): the last frame and
+// the restore bytes each wait a short while for a terminal that takes
+// nothing, and the modes go back all the same.
+TEST(PosixTerminal, WithoutADescriptionOfItsOwnTheExitWaitsBoundedWhileOutputIsStopped) {
+    TerminalChild child([](TerminalChild&) {
+        gRefuseDevTty = 1;
+        termios before{};
+        ::tcgetattr(STDIN_FILENO, &before);
+        auto terminal = openTerminal();
+        if (!terminal) return kCannotOpen;
+        ::tcflow(STDOUT_FILENO, TCOOFF);
+        terminal->closing();
+        terminal->write(std::string(4096, 'x'));
+        terminal->release();
+        termios after{};
+        ::tcgetattr(STDIN_FILENO, &after);
+        if (after.c_lflag != before.c_lflag || after.c_iflag != before.c_iflag) return kWrongModes;
+        return 0;
+    });
+    const auto status = child.finish();
+    ASSERT_TRUE(status) << "still waiting for the terminal to take the exit";
+    EXPECT_EQ(describe(*status), "exited 0");
+}
+
 }  // namespace
 }  // namespace quorl::test
