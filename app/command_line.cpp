@@ -9,9 +9,35 @@ namespace {
 constexpr std::string_view kAddressForms = "an address is 0 to 255, in decimal (200) or hexadecimal (0xC8, C8h)";
 constexpr std::string_view kRangeForm = "a range is FIRST-LAST, as 1-16";
 
+// The most of a word an error line shows.
+constexpr std::size_t kShownWordBytes = 40;
+
+// A word as an error line shows it, in quotes: a control character, any
+// byte outside ASCII and the backslash written as escapes, and a long word
+// cut short, so that the line stays one line and no word reaches the
+// terminal as a command.
 std::string quoted(std::string_view word) {
+    constexpr char kHex[] = "0123456789abcdef";
     std::string out(1, '"');
-    out += word;
+    for (const char c : word.substr(0, kShownWordBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    if (word.size() > kShownWordBytes) out += "...";
     out += '"';
     return out;
 }

@@ -11,6 +11,7 @@
 #include "switch_sheet.h"
 #include "terminal_device.h"
 #include "terminal_profile.h"
+#include "terminal_restore.h"
 #include "text_console.h"
 #include "viewer.h"
 
@@ -22,7 +23,7 @@ std::terminate_handler gDefaultTerminate = nullptr;
 // back too; this goes first so that the default handler's message about
 // the exception lands on the user's screen, not on the alternate one.
 [[noreturn]] void restoreThenTerminate() noexcept {
-    quorl::PosixTerminal::restoreNow();
+    quorl::restoreTerminal(quorl::kRestoreAtOnce);
     if (gDefaultTerminate != nullptr) gDefaultTerminate();
     std::abort();
 }

@@ -16,25 +16,29 @@
 namespace quorl {
 namespace {
 
-bool writeOutput(const PlatformHooks& platform, std::string_view text) {
-    if (platform.writeOutput != nullptr) return platform.writeOutput(text);
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+// All of `text` to standard output (through the platform's own writer where
+// it has one); when it cannot all be written (a full disk, a closed stdout,
+// a reader gone with SIGPIPE ignored), one line on standard error and a
+// failing status.
+int writeOut(const PlatformHooks& platform, std::string_view text) {
+    const bool written =
+        platform.writeOutput != nullptr
+            ? platform.writeOutput(text)
+            : std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!written) {
+        std::fprintf(stderr, "quorl-switches: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }
 
 // --print: the sheet or the picture to standard output; the display is not
 // touched.
 int print(const CommandLine& command, const PlatformHooks& platform) {
-    std::string text;
     if (command.action == CommandLine::Action::PrintSvg) {
-        text = screenToSvg(screenForAddress(command.addresses.front()));
-    } else {
-        text = switchSheet(command.addresses, platform.outputGlyphs());
+        return writeOut(platform, screenToSvg(screenForAddress(command.addresses.front())));
     }
-    if (!writeOutput(platform, text)) {
-        std::fprintf(stderr, "quorl-switches: cannot write to standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
+    return writeOut(platform, switchSheet(command.addresses, platform.outputGlyphs()));
 }
 
 }  // namespace
@@ -44,11 +48,9 @@ int runProgram(int argc, char** argv, const PlatformHooks& platform) {
     const CommandLine command = parseCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
     switch (command.action) {
         case Action::Help:
-            writeOutput(platform, usageText(platform.outputGlyphs()));
-            return 0;
+            return writeOut(platform, usageText(platform.outputGlyphs()));
         case Action::Version:
-            std::printf("quorl-switches %s\n", kVersion);
-            return 0;
+            return writeOut(platform, std::string("quorl-switches ") + kVersion + "\n");
         case Action::Error:
             std::fprintf(stderr, "%s\n", command.error.c_str());
             return kUsageStatus;

@@ -50,6 +50,10 @@ public:
 
     [[nodiscard]] virtual Clock::time_point now() const = 0;
 
+    // The console is closing: what is shown from now on is the exit, and a
+    // display that takes nothing is not waited for long.
+    virtual void closing() {}
+
     // Gives the display and keyboard back as they were found.
     virtual void release() = 0;
 };

@@ -170,6 +170,7 @@ void TextConsole::beep(int hertz, int clockTicks) {
 
 void TextConsole::closeConsole() {
     if (released_) return;
+    device_.closing();
     serviceTones();
     while ((sounding_ || !tones_.empty()) && !closed_) {
         present();

@@ -14,12 +14,9 @@
 #include <string_view>
 
 #include "key.h"
+#include "key_sequences.h"
 
 namespace quorl {
-
-// Terminal families whose key sequences collide with the common forms and
-// are therefore decoded only when TERM names them.
-enum class KeyFlavour { Common, Sco, PuttyVt100 };
 
 class KeyDecoder {
 public:
@@ -50,7 +47,7 @@ public:
     [[nodiscard]] std::optional<std::chrono::milliseconds> pendingWait() const;
 
     // The wait ran out with no new input: decide the pending prefix (a lone
-    // ESC becomes Esc, anything else one unknown key).
+    // ESC, or ESC ESC, becomes Esc; anything else one unknown key).
     void expire();
 
     // No more input can come: the pending prefix is dropped, no key.
@@ -63,7 +60,7 @@ private:
     enum class State : std::uint8_t {
         Ground,        // between keys
         Escape,        // ESC: the Esc key, Alt with a key, or a sequence
-        EscapeEscape,  // ESC ESC: Alt with a sequence, or Alt+Esc
+        EscapeEscape,  // ESC ESC: Alt with a sequence, or the Esc key
         Csi,           // ESC [ and its parameters
         LinuxCsi,      // ESC [ [: exactly one more byte
         Ss3,           // ESC O and its parameters

@@ -14,65 +14,10 @@
 #include <utility>
 
 #include "terminal_modes.h"
+#include "terminal_restore.h"
 
 namespace quorl {
 namespace {
-
-// How long a normal exit waits for a terminal too full to take the restore
-// bytes. A signal or a crash waits not at all: it must end at once.
-constexpr int kReleaseWaitMs = 1000;
-
-// What a signal handler needs to give the terminal back: fixed before the
-// terminal is taken over, used with write() and tcsetattr() only.
-struct RestoreState {
-    int outFd = -1;
-    int modesFd = -1;
-    termios saved{};
-    char bytes[256] = {};
-    std::size_t length = 0;
-    volatile std::sig_atomic_t active = 0;
-};
-RestoreState gRestore;
-
-// Writes as much as the terminal takes, finishing short writes and retrying
-// EINTR; a full terminal (on a non-blocking descriptor) is waited for at most
-// `waitMs`. Async-signal-safe.
-void sendWithin(int fd, const char* data, std::size_t length, int waitMs) noexcept {
-    while (length > 0) {
-        const auto n = ::write(fd, data, length);
-        if (n > 0) {
-            data += n;
-            length -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitMs > 0) {
-            pollfd writable{fd, POLLOUT, 0};
-            int ready = 0;
-            do {
-                ready = ::poll(&writable, 1, waitMs);
-            } while (ready < 0 && errno == EINTR);
-            if (ready > 0) continue;  // writable, or an error the write will report
-        }
-        return;
-    }
-}
-
-// Idempotent and async-signal-safe. The modes come first: they never wait
-// for output, and a terminal that takes no output (flow stopped, a frozen
-// link) must still get them. On a terminal that has hung up both calls fail
-// at once with EIO.
-void restoreTerminal(int waitMs) noexcept {
-    if (gRestore.active == 0) return;
-    gRestore.active = 0;
-    const int savedErrno = errno;
-    // TCSANOW: the draining forms can block for ever on a dead terminal.
-    ::tcsetattr(gRestore.modesFd, TCSANOW, &gRestore.saved);
-    sendWithin(gRestore.outFd, gRestore.bytes, gRestore.length, waitMs);
-    errno = savedErrno;
-}
-
-void restoreAtOnce() noexcept { restoreTerminal(0); }
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -101,8 +46,6 @@ int openOwnDescription(int fd) {
 }
 
 }  // namespace
-
-void PosixTerminal::restoreNow() noexcept { restoreAtOnce(); }
 
 std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profile, std::string& error) {
     int inFd = STDIN_FILENO;
@@ -134,12 +77,12 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profil
 }
 
 PosixTerminal::PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile)
-    : inFd_(inFd), outFd_(outFd), ownsFd_(ownsFd), enterBytes_(enterSequence(profile)) {
-    const std::string restore = restoreSequence(profile);
-    gRestore.length = std::min(restore.size(), sizeof gRestore.bytes);
-    std::memcpy(gRestore.bytes, restore.data(), gRestore.length);
-    gRestore.outFd = outFd_;
-    gRestore.modesFd = inFd_;
+    : inFd_(inFd),
+      outFd_(outFd),
+      ownsFd_(ownsFd),
+      waitBeforeWrite_((::fcntl(outFd, F_GETFL) & O_NONBLOCK) == 0),
+      enterBytes_(enterSequence(profile)) {
+    prepareRestore(inFd_, outFd_, restoreSequence(profile));
 }
 
 void PosixTerminal::closeOwnedFd() {
@@ -148,9 +91,9 @@ void PosixTerminal::closeOwnedFd() {
 }
 
 bool PosixTerminal::enter(std::string& error) {
-    if (::tcgetattr(inFd_, &gRestore.saved) != 0) {
+    if (!saveTerminalModes()) {
         error = failure("cannot read terminal modes");
-    } else if (!signals_.install(restoreAtOnce, error)) {
+    } else if (!signals_.install([]() noexcept { restoreTerminal(kRestoreAtOnce); }, error)) {
         // install() has said why.
     } else if (!takeOver()) {
         error = failure("cannot set raw mode");
@@ -168,12 +111,25 @@ bool PosixTerminal::takeOver() {
     // Raw as cfmakeraw sets it: no echo, no line editing, no signals from
     // Ctrl+C, Ctrl+Z or Ctrl+\ (they arrive as characters), no output
     // processing. One byte at a time; the wait is poll()'s.
-    termios raw = gRestore.saved;
+    termios raw = savedTerminalModes();
     ::cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(inFd_, TCSANOW, &raw) != 0) return false;
-    gRestore.active = 1;
+    while (::tcsetattr(inFd_, TCSANOW, &raw) != 0) {
+        if (errno != EINTR) return false;
+        // A job in the background stops here (SIGTTOU), as job control
+        // wants. A signal sent while it is stopped interrupts the call once
+        // the job is continued: one that asks the program to end ends it now,
+        // with nothing to give back since nothing was taken; after any other
+        // the program asks again, and is stopped again while in the
+        // background.
+        const SignalSet arrived = signals_.drain();
+        if (const int signal = TerminalSignals::endingSignal(arrived); signal != 0) {
+            TerminalSignals::dieAsUnhandled(signal);
+        }
+        if (arrived.test(SIGTSTP)) TerminalSignals::stopAsUnhandled();
+    }
+    armRestore();
     deliver(enterBytes_, false);
     return true;
 }
@@ -191,7 +147,7 @@ void PosixTerminal::release() {
     sigset_t before;
     ::sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &before);
-    restoreTerminal(kReleaseWaitMs);
+    restoreTerminal(kRestoreWaitMs);
     const SignalSet arrived = signals_.drain();
     signals_.uninstall();
     closeOwnedFd();
@@ -209,38 +165,68 @@ void PosixTerminal::readSize() {
 }
 
 void PosixTerminal::write(std::string_view bytes) {
-    if (gone_ || released_) return;
+    if (gone_ || released_ || stalled_) return;
     // CAN ends whatever escape sequence the dropped frame left open.
     if (frameCut_ && !deliver("\x18", true)) return;
     frameCut_ = false;
     deliver(bytes, true);
 }
 
+void PosixTerminal::closing() { closing_ = true; }
+
+PosixTerminal::Room PosixTerminal::waitForRoom() {
+    pollfd fds[2] = {{outFd_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, closing_ ? kRestoreWaitMs : -1);
+    if (ready == 0) return Room::TimedOut;
+    // EINTR: a handler ran, and its byte is in the pipe.
+    if ((ready > 0 && (fds[1].revents & POLLIN) != 0) || (ready < 0 && errno == EINTR)) return Room::Signal;
+    return Room::Writable;  // or an error the write will report
+}
+
 // Sends all of `bytes`, retrying EINTR and finishing short writes. A full
 // terminal is waited for in poll() together with the signal pipe, and the
 // signals are handled there: an ending one ends the program at once. With
 // `dropOnRepaint`, a signal that makes a repaint due (a resize, a resume)
-// drops the rest, now out of date. False when bytes were left unsent.
+// drops the rest, now out of date. While the program is closing a terminal
+// that takes nothing is waited for no longer than the restore would wait,
+// and then given up. False when bytes were left unsent.
 bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
     bool sentSome = false;
-    while (!bytes.empty() && !gone_) {
+    // True when the signals that came make the rest of the bytes stale.
+    const auto handleCuts = [&] {
+        handleSignals();
+        if (!dropOnRepaint || !repaintDue_) return false;
+        frameCut_ = frameCut_ || sentSome;
+        return true;
+    };
+    while (!bytes.empty() && !gone_ && !stalled_) {
+        // A blocking description (shared with the shell when the program
+        // has none of its own) is written only once it has room, so that a
+        // terminal that takes nothing keeps the program in poll(), where a
+        // signal reaches it, and not in write().
+        if (waitBeforeWrite_) {
+            const Room room = waitForRoom();
+            if (room == Room::TimedOut) stalled_ = true;
+            if (room == Room::Signal && handleCuts()) return false;
+            if (room != Room::Writable) continue;
+        }
         const auto n = ::write(outFd_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             sentSome = true;
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            // A signal came while the write waited (the handlers do not
+            // restart it): see to it before writing on.
+            if (handleCuts()) return false;
+            continue;
+        }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd fds[2] = {{outFd_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
-            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN) != 0) {
-                handleSignals();
-                if (dropOnRepaint && repaintDue_) {
-                    frameCut_ = frameCut_ || sentSome;
-                    return false;
-                }
-            }
-            continue;  // writable, or an error the write will report
+            const Room room = waitForRoom();
+            if (room == Room::TimedOut) stalled_ = true;
+            if (room == Room::Signal && handleCuts()) return false;
+            continue;
         }
         // EIO: the terminal has hung up.
         gone_ = true;
@@ -250,14 +236,13 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
 
 void PosixTerminal::suspend() {
     // Stop as the shell expects, with the terminal given back first.
-    restoreAtOnce();
+    restoreTerminal(kRestoreAtOnce);
     TerminalSignals::stopAsUnhandled();
     // Continued. The modes found now are the ones the shell handed back
     // (the user may have changed them meanwhile): they are the ones to
     // restore at the end. After a SIGSTOP, by contrast, the modes found may
     // be the program's own raw ones, so only this path reads them again.
-    termios current{};
-    if (::tcgetattr(inFd_, &current) == 0) gRestore.saved = current;
+    saveTerminalModes();
 }
 
 void PosixTerminal::handleSignals() {
@@ -266,7 +251,7 @@ void PosixTerminal::handleSignals() {
         // Asked to end from outside: give the terminal back without waiting
         // for it, then end as that signal ends a process.
         if (const int signal = TerminalSignals::endingSignal(arrived); signal != 0) {
-            restoreAtOnce();
+            restoreTerminal(kRestoreAtOnce);
             TerminalSignals::dieAsUnhandled(signal);
         }
     };

@@ -2,7 +2,8 @@
 // screen, read with poll() so that waiting costs nothing, and given back on
 // every way out — a normal exit, a signal, a crash, a hang-up. Output waits
 // for a full terminal in poll() beside the signals, so that a signal is
-// handled even while the terminal takes nothing.
+// handled even while the terminal takes nothing. What a signal handler may
+// run, the restore, is in terminal_restore.h.
 #pragma once
 
 #include <memory>
@@ -27,17 +28,15 @@ public:
     [[nodiscard]] TerminalSize size() const override { return size_; }
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
     void release() override;
-
-    // Gives the terminal back from where no destructor will run, such as a
-    // terminate handler. Async-signal-safe; does nothing once the terminal
-    // has been given back.
-    static void restoreNow() noexcept;
+    void closing() override;
 
 private:
     PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile);
     bool enter(std::string& error);
     bool takeOver();
     bool deliver(std::string_view bytes, bool dropOnRepaint);
+    enum class Room { Writable, Signal, TimedOut };
+    Room waitForRoom();
     void handleSignals();
     void suspend();
     void readSize();
@@ -46,6 +45,8 @@ private:
     int inFd_;
     int outFd_;
     bool ownsFd_;
+    // The description blocks: it is the shell's, and may not be changed.
+    bool waitBeforeWrite_;
     std::string enterBytes_;
     TerminalSize size_{};
     TerminalSignals signals_;
@@ -55,6 +56,10 @@ private:
     bool repaintDue_ = false;
     // A frame was dropped part-way, perhaps inside an escape sequence.
     bool frameCut_ = false;
+    // The program is ending: a terminal that takes nothing is not waited for long.
+    bool closing_ = false;
+    // It took nothing for that long: nothing more is sent but the restore.
+    bool stalled_ = false;
 };
 
 }  // namespace quorl

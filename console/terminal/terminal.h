@@ -46,6 +46,10 @@ public:
     [[nodiscard]] virtual TerminalSize size() const = 0;
     [[nodiscard]] virtual Clock::time_point now() const = 0;
 
+    // The program is ending: what is written from now on is its exit, and a
+    // terminal that takes nothing is waited for only a short while.
+    virtual void closing() {}
+
     // Gives the terminal back as it was found: modes, cursor, screen.
     virtual void release() = 0;
 };

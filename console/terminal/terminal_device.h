@@ -23,6 +23,7 @@ public:
     void startTone(int hertz, std::chrono::milliseconds length) override;
     DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override;
     [[nodiscard]] Clock::time_point now() const override { return terminal_.now(); }
+    void closing() override { terminal_.closing(); }
     void release() override;
 
 private:

@@ -31,6 +31,12 @@ constexpr int kEndingSignals[] = {
 // that failed: returning from the handler would run into it again.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
+// No SA_RESTART: a write that waits on a terminal taking nothing, or a
+// tcsetattr that waits for a stopped background job to be let in, returns
+// EINTR so that the loop can act on the signal; a restarted call would wait
+// on where the signal left it.
+constexpr int kForwardFlags = 0;
+
 volatile std::sig_atomic_t gPipeWrite = -1;
 void (*volatile gRestoreHook)() noexcept = nullptr;
 
@@ -106,7 +112,7 @@ bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error
     forwarded.insert(forwarded.end(), std::begin(kEndingSignals), std::end(kEndingSignals));
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) forwarded.push_back(signal);
     for (const int signal : forwarded) {
-        if (atDefault(signal) && setAction(signal, forward, SA_RESTART)) installed_.push_back(signal);
+        if (atDefault(signal) && setAction(signal, forward, kForwardFlags)) installed_.push_back(signal);
     }
     for (const int signal : kFatalSignals) {
         // SA_NODEFER: the handler's own raise() must reach the default action.
@@ -164,7 +170,7 @@ void TerminalSignals::stopAsUnhandled() {
     // In an orphaned process group the kernel discards the stop, as it
     // should: no shell is left that could continue the process.
     ::raise(SIGTSTP);
-    setAction(SIGTSTP, forward, SA_RESTART);
+    setAction(SIGTSTP, forward, kForwardFlags);
 }
 
 void TerminalSignals::dieAsUnhandled(int signal) {

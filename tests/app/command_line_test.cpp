@@ -97,6 +97,21 @@ const std::vector<ArgumentCase> kCases = {
     {"an unknown option", {"--print", "--colour", "1"}, Action::Error, {}, "\"--colour\" is not an option; " + kOptions},
     {"a short option", {"-h"}, Action::Error, {}, "\"-h\" is not an option; " + kOptions},
     {"a double dash", {"--", "1"}, Action::Error, {}, "\"--\" is not an option; " + kOptions},
+    // A word is shown so that the error stays one line and sends the
+    // terminal nothing but text.
+    {"a line feed, escaped", {"--print", "5\n"}, Action::Error, {}, "\"5\\n\" is not a number; " + kAddressForms},
+    {"a title-setting sequence, escaped", {"\x1b]0;PWNED\a"}, Action::Error, {},
+     "\"\\x1b]0;PWNED\\x07\" is not a number; " + kAddressForms},
+    {"tab, CR, DEL and a backslash, escaped", {"--print", "1\t2\r3\x7f\\"}, Action::Error, {},
+     "\"1\\t2\\r3\\x7f\\\\\" is not a number; " + kAddressForms},
+    {"bytes outside ASCII, escaped", {"\xc3\xa9\xc2\x9b"}, Action::Error, {},
+     "\"\\xc3\\xa9\\xc2\\x9b\" is not a number; " + kAddressForms},
+    {"a long word, cut short", {std::string(100000, '9')}, Action::Error, {},
+     "\"" + std::string(40, '9') + "...\" is too large; " + kAddressForms},
+    {"a long option, cut short", {"--" + std::string(100000, 'x')}, Action::Error, {},
+     "\"--" + std::string(38, 'x') + "...\" is not an option; " + kOptions},
+    {"a word of 40 bytes, whole", {std::string(40, 'x')}, Action::Error, {},
+     "\"" + std::string(40, 'x') + "\" is not a number; " + kAddressForms},
 };
 
 std::vector<std::string_view> views(const std::vector<std::string>& words) {

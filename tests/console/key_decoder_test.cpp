@@ -191,8 +191,10 @@ const std::vector<Case>& cases() {
         {"ESC ESC [5~ Alt+PgUp", esc(csi("5~")), {ext(153)}},
         {"ESC ESC OP Alt+F1", esc(ss3("P")), {ext(104)}},
         {"ESC ESC [1;5A Ctrl+Alt+Up gives Alt+Up", esc(csi("1;5A")), {ext(152)}},
-        {"ESC ESC x: Alt+Esc, then x", esc(esc("x")), {kUnknown, chr('x')}},
-        {"ESC ESC ESC [A: Alt+Esc, then Up", esc(esc(csi("A"))), {kUnknown, ext(72)}},
+        // Esc pressed twice, delivered together: the first press is Esc.
+        {"ESC ESC x: Esc, then x", esc(esc("x")), {kEscKey, chr('x')}},
+        {"ESC ESC ESC [A: Esc, then Up", esc(esc(csi("A"))), {kEscKey, ext(72)}},
+        {"ESC ESC ESC ESC a: Esc twice, then a", esc(esc(esc(esc("")))) + "a", {kEscKey, kEscKey, chr('a')}},
         {"ESC ESC OM Alt with keypad Enter", esc(ss3("M")), {kUnknown}},
         // Ordinary keys.
         {"printable ASCII", "aZ~ 5", {chr('a'), chr('Z'), chr('~'), chr(' '), chr('5')}},
@@ -267,7 +269,8 @@ const std::vector<Case>& cases() {
         // Decided by the wait running out.
         thenSilence({"lone ESC is Esc", esc(""), {kEscKey}}),
         thenSilence({"keys, then a lone ESC", "ab\x1b", {chr('a'), chr('b'), kEscKey}}),
-        thenSilence({"ESC ESC alone is Alt+Esc", esc(esc("")), {kUnknown}}),
+        thenSilence({"ESC ESC alone is Esc", esc(esc("")), {kEscKey}}),
+        thenSilence({"keys, then ESC ESC", "ab" + esc(esc("")), {chr('a'), chr('b'), kEscKey}}),
         thenSilence({"CSI alone", csi(""), {kUnknown}}),
         thenSilence({"CSI with parameters", csi("1;5"), {kUnknown}}),
         thenSilence({"SS3 alone", ss3(""), {kUnknown}}),
@@ -376,7 +379,8 @@ TEST(KeyDecoder, EveryUnfinishedSequenceIsOneUnknownKeyAndNeverEsc) {
         if (!oneKey || !sequence) continue;
         for (std::size_t length = 1; length < c.bytes.size(); ++length) {
             const std::string_view prefix = std::string_view(c.bytes).substr(0, length);
-            if (prefix == "\x1b") continue;  // a lone ESC is the Esc key
+            // A lone ESC, and ESC ESC, are the Esc key.
+            if (prefix == "\x1b" || prefix == "\x1b\x1b") continue;
             SCOPED_TRACE(c.label + ", first " + std::to_string(length) + " bytes");
             EXPECT_EQ(decode({prefix}, c.flavour).all, Keys{kUnknown});
         }
@@ -394,7 +398,7 @@ TEST(KeyDecoder, PendingWaitSaysHowLongThePrefixMayWait) {
         {"complete keys", "a" + csi("A"), std::nullopt},
         {"lone ESC", esc(""), 40ms},
         {"lone ESC after keys", "ab\x1b", 40ms},
-        {"ESC ESC", esc(esc("")), 300ms},
+        {"ESC ESC", esc(esc("")), 40ms},
         {"CSI", csi(""), 300ms},
         {"SS3", ss3(""), 300ms},
         {"parameters", csi("1;5"), 300ms},
@@ -458,7 +462,10 @@ TEST(KeyDecoder, DecidesAPrefixByTheSilenceAfterIt) {
         {"ESC [ 1, then 500 ms of silence, is one unknown key", {{0ms, csi("1")}}, 500ms, {kUnknown}},
         {"two lone ESCs 100 ms apart are two Esc keys", {{0ms, esc("")}, {100ms, esc("")}}, 200ms,
          {kEscKey, kEscKey}},
-        {"ESC ESC, 60 ms, [A is Alt+Up", {{0ms, esc(esc(""))}, {60ms, "[A"}}, 500ms, {ext(152)}},
+        {"ESC ESC, 20 ms, [A is Alt+Up", {{0ms, esc(esc(""))}, {20ms, "[A"}}, 500ms, {ext(152)}},
+        {"ESC ESC, 60 ms, [A is Esc, then [ and A", {{0ms, esc(esc(""))}, {60ms, "[A"}}, 500ms,
+         {kEscKey, chr('['), chr('A')}},
+        {"ESC, 10 ms, ESC, then silence is Esc", {{0ms, esc("")}, {10ms, esc("")}}, 100ms, {kEscKey}},
         {"UTF-8 split over 100 ms", {{0ms, "\xc3"}, {100ms, "\xa9"}}, 500ms, {chr(0x82)}},
         {"a held-down unknown key arriving slowly stays unknown keys",
          {{0ms, csi("9")}, {30ms, "9~" + csi("9")}, {60ms, "9~"}}, 500ms, {kUnknown, kUnknown}},

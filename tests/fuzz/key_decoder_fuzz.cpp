@@ -1,8 +1,9 @@
 // Fuzz target for the key decoder. For any bytes a terminal may send:
 // - the keys do not depend on where the reads ended;
 // - the buffer stays bounded;
-// - the Esc key comes only from a lone ESC followed by silence, or from the
-//   keyboard protocol's own Esc (CSI 27 u, CSI 27 ; m u).
+// - the Esc key comes only from a lone ESC followed by silence, from ESC ESC
+//   with no sequence after it (Esc pressed twice), or from the keyboard
+//   protocol's own Esc (CSI 27 u, CSI 27 ; m u).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,16 @@ std::size_t protocolEscapes(std::string_view bytes) {
     return count;
 }
 
+// Places where ESC ESC is followed by neither '[' nor 'O' (counted
+// overlapping: a bound, not an exact count).
+std::size_t doubleEscapes(std::string_view bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find("\x1b\x1b"); at != std::string_view::npos; at = bytes.find("\x1b\x1b", at + 1)) {
+        if (at + 2 == bytes.size() || (bytes[at + 2] != '[' && bytes[at + 2] != 'O')) ++count;
+    }
+    return count;
+}
+
 // Chunk lengths of 1 to 16 bytes, drawn from the input itself so that the
 // fuzzer explores where the reads end.
 std::vector<std::string_view> chunks(std::string_view input) {
@@ -100,9 +111,10 @@ std::vector<std::string_view> singleBytes(std::string_view input) {
 }
 
 // Each chunk followed by silence. Every expire gives at most one key. An Esc
-// from the silence means the last ESC began a key of its own, so the bytes
-// before it, followed by silence, give every key that came before the Esc.
-// Esc keys during a chunk come only from the keyboard protocol's Esc.
+// from the silence means the last ESC (or the last two) began a key of its
+// own, so the bytes before it, followed by silence, give every key that came
+// before the Esc. Esc keys during a chunk come only from the keyboard
+// protocol's Esc and from ESC ESC.
 void decodeWithSilences(const std::vector<std::string_view>& pieces, KeyDecoder::Options options) {
     KeyDecoder decoder(options);
     for (const auto piece : pieces) {
@@ -110,7 +122,7 @@ void decodeWithSilences(const std::vector<std::string_view>& pieces, KeyDecoder:
         decoder.feed(piece);
         checkInvariants(decoder);
         takeAll(decoder, keys);
-        require(countEsc(keys) <= protocolEscapes(piece));
+        require(countEsc(keys) <= protocolEscapes(piece) + doubleEscapes(piece));
 
         decoder.expire();
         require(decoder.buffered() == 0 && !decoder.pendingWait());
@@ -118,9 +130,16 @@ void decodeWithSilences(const std::vector<std::string_view>& pieces, KeyDecoder:
         require(takeAll(decoder, keys) <= 1);
         if (keys.size() > fed && keys.back() == kEscKey) {
             require(piece.back() == '\x1b');
-            auto before = decodeInPieces({piece.substr(0, piece.size() - 1)}, options);
-            before.push_back(kEscKey);
-            require(before == keys);
+            const auto endsWithoutEsc = [&](std::size_t escapes) {
+                if (piece.size() < escapes || piece.substr(piece.size() - escapes).find_first_not_of('\x1b') !=
+                                                  std::string_view::npos) {
+                    return false;
+                }
+                auto before = decodeInPieces({piece.substr(0, piece.size() - escapes)}, options);
+                before.push_back(kEscKey);
+                return before == keys;
+            };
+            require(endsWithoutEsc(1) || endsWithoutEsc(2));
         }
     }
 }
@@ -136,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto whole = decodeInPieces({input}, options);
         require(decodeInPieces(singleBytes(input), options) == whole);
         require(decodeInPieces(pieces, options) == whole);
-        require(countEsc(whole) <= protocolEscapes(input) + (endsInEsc ? 1 : 0));
+        require(countEsc(whole) <= protocolEscapes(input) + doubleEscapes(input) + (endsInEsc ? 1 : 0));
         decodeWithSilences(pieces, options);
     }
     return 0;

@@ -43,7 +43,8 @@ TEST(TakeOver, CtrlCCtrlZAndCtrlBackslashAreKeysNotSignals) {
 
 struct ExitPath {
     const char* name;
-    int signal;  // 0: the Esc key
+    int signal;              // 0: a key
+    const char* keys = "";  // the bytes of that key
 };
 
 std::ostream& operator<<(std::ostream& out, const ExitPath& path) { return out << path.name; }
@@ -51,7 +52,10 @@ std::ostream& operator<<(std::ostream& out, const ExitPath& path) { return out <
 // Esc, every signal whose default action ends a process (the real-time ones
 // by their first and last), and the crash signals.
 const ExitPath kExitPaths[] = {
-    {"Esc", 0},
+    {"Esc", 0, "\x1b"},
+    // Pressed twice within the Esc wait, or delivered in one read.
+    {"EscTwice", 0, "\x1b\x1b"},
+    {"EscTwiceThenAKey", 0, "\x1b\x1bx"},
     {"SIGTERM", SIGTERM},
     {"SIGINT", SIGINT},
     {"SIGHUP", SIGHUP},
@@ -87,7 +91,7 @@ TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     const std::size_t mark = session.output().size();
 
     if (path.signal == 0) {
-        session.send("\x1b");
+        session.send(path.keys);
     } else {
         session.signal(path.signal);
     }
@@ -120,23 +124,42 @@ TEST(EscAfterAPaste, OfTenThousandUnhandledKeysEndsTheProgram) {
 }
 
 // A terminal that takes no output (flow stopped, a frozen link, a full pty)
-// keeps no ending signal waiting: the frame waiting to go out is given up.
-TEST(ExitPathWhileOutputIsStopped, SigtermEndsWithTheModesGivenBack) {
+// keeps no way out waiting: an ending signal gives up the frame waiting to
+// go out, and after Esc the exit frame waits for room no longer than the
+// restore bytes do.
+struct StoppedOutputExit {
+    const char* name;
+    const char* keys;  // their frame finds the terminal full
+    int signal;        // sent then; 0 for none
+    const char* ending;
+};
+
+std::ostream& operator<<(std::ostream& out, const StoppedOutputExit& row) { return out << row.name; }
+
+class ExitPathWhileOutputIsStopped : public ::testing::TestWithParam<StoppedOutputExit> {};
+
+TEST_P(ExitPathWhileOutputIsStopped, EndsWithTheModesGivenBack) {
+    const StoppedOutputExit& row = GetParam();
     ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     session.holdOutput(true);
     const long writesBefore = session.counters().writeCalls;
-    session.send("\x1b[A");
-    // The Up frame's write has found the terminal full.
+    session.send(row.keys);
     ASSERT_TRUE(session.readUntil([&] { return session.counters().writeCalls > writesBefore; }));
 
-    session.signal(SIGTERM);
+    if (row.signal != 0) session.signal(row.signal);
     const auto end = session.waitForEnd();
     ASSERT_TRUE(end) << "still waiting for the terminal to take output";
-    EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(SIGTERM));
+    EXPECT_EQ(describeStatus(end->status), row.ending);
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
     EXPECT_FALSE(end->leftNonBlocking);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, ExitPathWhileOutputIsStopped,
+    ::testing::Values(StoppedOutputExit{"SigtermDuringAFrame", "\x1b[A", SIGTERM, "killed by signal 15"},
+                      StoppedOutputExit{"Esc", "\x1b", 0, "exited 0"}),
+    [](const ::testing::TestParamInfo<StoppedOutputExit>& row) { return row.param.name; });
 
 // The checks above can see a terminal left broken: SIGKILL gives the program
 // no chance to restore anything.

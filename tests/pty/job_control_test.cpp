@@ -2,6 +2,7 @@
 // signals ignored on purpose (nohup).
 #include <csignal>
 #include <ostream>
+#include <string>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,59 @@ TEST_P(StopSignalTest, ContinueAfterSigstopTakesTheTerminalAgain) {
 INSTANTIATE_TEST_SUITE_P(Sigstop, StopSignalTest,
                          ::testing::Values(StopCase{"ShellResetsModes", true}, StopCase{"ModesLeftRaw", false}),
                          [](const ::testing::TestParamInfo<StopCase>& row) { return row.param.name; });
+
+// `quorl-switches &`: the job stops at its first change of the terminal's
+// modes (SIGTTOU), having sent the terminal nothing.
+pty::SpawnOptions backgroundJob() {
+    pty::SpawnOptions options = programOptions();
+    options.background = true;
+    return options;
+}
+
+::testing::AssertionResult stopsForTheTerminal(ScreenSession& session) {
+    auto change = session.nextChange();
+    // The report of a continuing may be folded into the stop that follows it.
+    if (change && describeStatus(change->status) == "continued") change = session.nextChange();
+    if (!change) return ::testing::AssertionFailure() << "no stop";
+    const std::string status = describeStatus(change->status);
+    if (status != "stopped by signal " + std::to_string(SIGTTOU)) return ::testing::AssertionFailure() << status;
+    if (!session.output().empty()) return ::testing::AssertionFailure() << "bytes reached the terminal";
+    return ::testing::AssertionSuccess();
+}
+
+// A shell's kill of a stopped job sends the signal, then SIGCONT: the
+// program must end by that signal, the terminal never taken.
+class StoppedBackgroundJobTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoppedBackgroundJobTest, EndsByTheSignalItIsSentWithTheTerminalUntouched) {
+    const int signal = GetParam();
+    ScreenSession session(backgroundJob());
+    ASSERT_TRUE(stopsForTheTerminal(session));
+
+    session.signal(signal);
+    session.signal(SIGCONT);
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "the job was not ended by the signal";
+    EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(signal));
+    ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+    EXPECT_EQ(session.output(), "") << "bytes reached the terminal";
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledWhileStopped, StoppedBackgroundJobTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return row.param == SIGTERM ? "SIGTERM" : row.param == SIGINT ? "SIGINT" : "SIGHUP";
+                         });
+
+// Continued and still in the background (`bg`): stopped again, not ended.
+TEST(JobControl, BackgroundJobContinuedInTheBackgroundStopsAgain) {
+    ScreenSession session(backgroundJob());
+    ASSERT_TRUE(stopsForTheTerminal(session));
+    session.signal(SIGCONT);
+    EXPECT_TRUE(stopsForTheTerminal(session));
+    session.signal(SIGKILL);
+    EXPECT_TRUE(session.waitForEnd());
+}
 
 TEST(JobControl, SignalsIgnoredAtStartStayIgnored) {
     const std::vector<int> ignored = {SIGHUP, SIGUSR1, SIGPIPE, SIGRTMIN};

@@ -69,6 +69,7 @@ using Attachment = SpawnOptions::Attachment;
 struct ChildPlan {
     Attachment attachment;
     bool nonBlocking;
+    bool background;
     const std::vector<int>* ignoredSignals;
     int outWrite;
     int errWrite;
@@ -90,13 +91,14 @@ struct ChildPlan {
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, STDIN_FILENO);
     } else {
-        // A job of its own in the terminal's foreground, as a shell starts it.
+        // A job of its own, in the terminal's foreground unless started in
+        // the background.
         ::setpgid(0, 0);
         sigset_t ttou;
         sigemptyset(&ttou);
         sigaddset(&ttou, SIGTTOU);
         ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
-        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        if (!plan.background) ::tcsetpgrp(STDIN_FILENO, ::getpid());
     }
     if (plan.outWrite >= 0) ::dup2(plan.outWrite, STDOUT_FILENO);
     if (plan.errWrite >= 0) ::dup2(plan.errWrite, STDERR_FILENO);
@@ -219,8 +221,8 @@ PtySession::PtySession(const SpawnOptions& options) {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    const ChildPlan plan{options.attachment, options.nonBlocking, &options.ignoredSignals, outWrite, errWrite,
-                         argv.data(), envp.data()};
+    const ChildPlan plan{options.attachment, options.nonBlocking, options.background, &options.ignoredSignals,
+                         outWrite, errWrite, argv.data(), envp.data()};
 
     shell_ = ::fork();
     check(shell_ >= 0, "fork");

@@ -48,6 +48,10 @@ struct SpawnOptions {
     // The terminal's file description is non-blocking when the program
     // starts, as a program before it may have left it.
     bool nonBlocking = false;
+    // Started as `program &` is: in a process group of its own that is not
+    // the terminal's foreground, so that touching the terminal's modes stops
+    // it (SIGTTOU).
+    bool background = false;
 };
 
 // One change of the program's state, as waitpid reports it.

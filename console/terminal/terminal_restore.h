@@ -1,0 +1,38 @@
+// What may run in a signal handler: the terminal's modes as the program
+// found them, the bytes that give its screen back, and the one routine that
+// restores both. Everything is fixed before the terminal is taken over; the
+// restore uses write(), poll() and tcsetattr() only, nothing that allocates
+// or takes a lock.
+#pragma once
+
+#include <string_view>
+#include <termios.h>
+
+namespace quorl {
+
+// How long a restore waits for a terminal too full to take its bytes: not
+// at all from a signal or a crash, which must end at once; a while on a
+// normal exit.
+inline constexpr int kRestoreAtOnce = 0;
+inline constexpr int kRestoreWaitMs = 1000;
+
+// The modes go back through `modesFd`, the bytes out through `outFd` (cut
+// to 256 bytes).
+void prepareRestore(int modesFd, int outFd, std::string_view bytes);
+
+// Reads the modes to give back from the terminal as it is now: at start,
+// and on continuing after a stop, when the shell has put back its own.
+// False, with errno set, when they cannot be read; the saved ones stay.
+bool saveTerminalModes();
+const termios& savedTerminalModes();
+
+// The terminal is the program's from now on: the next restore gives it back.
+void armRestore();
+
+// Gives the terminal back: the saved modes at once, then the restore bytes,
+// waiting at most `waitMs` for room. Does nothing unless armed, and disarms:
+// every way out may call it, from a handler or not, as often as it likes.
+// Keeps errno.
+void restoreTerminal(int waitMs) noexcept;
+
+}  // namespace quorl

@@ -1,0 +1,43 @@
+#include "terminal/system_call_wraps.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <fcntl.h>
+#include <termios.h>
+
+namespace quorl::test {
+TcsetattrLog gTcsetattrLog;
+volatile std::sig_atomic_t gRefuseDevTty = 0;
+}  // namespace quorl::test
+
+extern "C" {
+
+int __real_tcsetattr(int fd, int actions, const termios* modes);  // NOLINT(bugprone-reserved-identifier)
+int __real_open(const char* path, int flags, ...);                 // NOLINT(bugprone-reserved-identifier)
+
+int __wrap_tcsetattr(int fd, int actions, const termios* modes) {  // NOLINT(bugprone-reserved-identifier)
+    auto& log = quorl::test::gTcsetattrLog;
+    if (static_cast<std::size_t>(log.count) < quorl::test::TcsetattrLog::kCapacity) {
+        log.actions[log.count] = actions;
+        log.count = log.count + 1;
+    }
+    return __real_tcsetattr(fd, actions, modes);
+}
+
+int __wrap_open(const char* path, int flags, ...) {  // NOLINT(bugprone-reserved-identifier)
+    if (quorl::test::gRefuseDevTty != 0 && std::strcmp(path, "/dev/tty") == 0) {
+        errno = ENXIO;
+        return -1;
+    }
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, unsigned));
+        va_end(arguments);
+    }
+    return __real_open(path, flags, mode);
+}
+
+}  // extern "C"
