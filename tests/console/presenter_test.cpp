@@ -116,6 +116,7 @@ TEST(Presenter, ExactBytesOfEachSaving) {
         {"line feeds go down", Kind::Plain, {}, {{5, 10, "a"}, {6, 11, "b"}, {9, 12, "c"}}, "\x1b[5;10Ha\nb\n\n\nc"},
         {"four rows down is a CUD", Kind::Plain, {}, {{5, 10, "a"}, {9, 11, "b"}}, "\x1b[5;10Ha\x1b[4Bb"},
         {"backspaces go left", Kind::Plain, {}, {{12, 10, "a"}, {13, 8, "b"}}, "\x1b[12;10Ha\n\b\b\bb"},
+        {"five columns left is a CUB", Kind::Plain, {}, {{12, 10, "a"}, {13, 6, "b"}}, "\x1b[12;10Ha\n\x1b[5Db"},
         {"a row painted first where that is shorter", Kind::Plain, {}, {{12, 10, "a"}, {13, 9, "b"}},
          "\x1b[13;9Hb\x1b[Aa"},
         {"the pen held decides which row goes first", Kind::Plain, {{25, 80, "x", 14, 1}},
