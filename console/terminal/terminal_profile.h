@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "key_decoder.h"
 
@@ -18,6 +19,10 @@ struct TerminalProfile {
     // Stands in for the BIOS equipment byte: a display without colour.
     bool monochromeAdapter = false;
     bool unicode = true;
+    // Box, block and arrow glyphs may be drawn two cells wide (East Asian
+    // Ambiguous width): the terminal is asked where one leaves the cursor.
+    // Off where the glyphs are ASCII or the user has said which to draw.
+    bool checkGlyphWidth = false;
     // The Linux console itself: no alternate screen, bright backgrounds
     // unavailable, bell pitch and length settable.
     bool linuxConsole = false;
@@ -40,8 +45,15 @@ struct Environment {
     std::optional<std::string> escDelay;
     std::optional<std::string> tmux;
     std::optional<std::string> sty;
-    // Set by xterm itself, never by the many terminals that borrow its name.
+    // Set by xterm itself, never by the many terminals that borrow its name;
+    // but inherited by any terminal started from an xterm's shell.
     std::optional<std::string> xtermVersion;
+    // The variables set among those other emulators set of their own
+    // (VTE_VERSION, KONSOLE_VERSION, KITTY_WINDOW_ID, WT_SESSION, MLTERM):
+    // beside XTERM_VERSION they show it was inherited.
+    std::vector<std::string> otherTerminalMarkers;
+    // QUORL_SWITCHES_GLYPHS: "ascii" or "unicode" forces the glyphs drawn.
+    std::optional<std::string> glyphs;
     bool utf8Locale = true;
 
     // Reads the process environment; the locale is judged by its name in
