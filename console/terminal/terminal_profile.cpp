@@ -28,6 +28,7 @@ struct EraseAndRepeat {
     bool erase = false;       // ED and EL in the current background
     bool characters = false;  // ECH in the current background
     bool repeat = false;      // REP
+    bool alternateScreen = false;  // leaving it gives the user's screen back
 };
 
 // What the terminal named by TERM is known to do. A name of tmux's or
@@ -50,22 +51,23 @@ EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScree
         term.starts_with("screen.");
     if (multiplexerName) {
         const bool tmux = inTmux && (term.starts_with("tmux") || !inScreen);
-        return tmux ? EraseAndRepeat{true, true, true} : EraseAndRepeat{};
+        return tmux ? EraseAndRepeat{true, true, true, true} : EraseAndRepeat{};
     }
     if (inScreen) return {};
     constexpr std::string_view kXtermEntries[] = {"xterm",        "xterm-new",     "xterm-16color",
                                                   "xterm-88color", "xterm-256color", "xterm-direct"};
     for (const std::string_view entry : kXtermEntries) {
         // Inside tmux it is tmux that draws, and tmux knows REP.
-        if (term == entry) return {true, true, realXterm || inTmux};
+        if (term == entry) return {true, true, realXterm || inTmux, true};
     }
     constexpr std::string_view kOwnNames[] = {"st", "st-256color", "xterm-kitty", "alacritty", "mlterm",
                                               "mlterm-256color"};
     for (const std::string_view name : kOwnNames) {
-        if (term == name) return {true, true, true};
+        if (term == name) return {true, true, true, true};
     }
-    if (term == "linux" || term.starts_with("rxvt-unicode")) return {true, true, false};
-    if (term == "rxvt" || term.starts_with("rxvt-")) return {true, false, false};
+    if (term == "linux") return {true, true, false, false};
+    if (term.starts_with("rxvt-unicode")) return {true, true, false, true};
+    if (term == "rxvt" || term.starts_with("rxvt-")) return {true, false, false, true};
     return {};
 }
 
@@ -136,6 +138,7 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.eraseInColour = erase.erase;
     profile.eraseCharacters = erase.characters;
     profile.repeatCharacter = erase.repeat;
+    profile.restoresScreen = erase.alternateScreen;
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

@@ -27,6 +27,10 @@ struct TerminalProfile {
     // unavailable, bell pitch and length settable.
     bool linuxConsole = false;
     bool brightBackgrounds = true;
+    // Leaving the alternate screen is known to give the user's screen back.
+    // GNU screen ignores it unless the user turns altscreen on, and an
+    // unknown terminal may lack it: there the screen is cleared first.
+    bool restoresScreen = false;
     // Erasing the screen (ED) and the rest of a line (EL) fills the cells
     // with the current background colour ("back colour erase"); erasing
     // characters (ECH) does too; REP repeats the ASCII character just

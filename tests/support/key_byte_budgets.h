@@ -41,11 +41,11 @@ struct FrameByteBudget {
 // In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY, STY or XTERM_VERSION:
 // the xterm rows are a terminal that borrows the name, and so gets no REP.
 inline constexpr FrameByteBudget kFrameByteBudgets[] = {
-    {"xterm", false, 1283, 27},
-    {"xterm-256color", false, 1431, 27},
-    {"tmux-256color", true, 1425, 27},
-    {"screen", false, 3062, 2091},  // as GNU screen: no erase
-    {"linux", false, 1275, 35},
+    {"xterm", false, 1299, 35},
+    {"xterm-256color", false, 1447, 35},
+    {"tmux-256color", true, 1441, 35},
+    {"screen", false, 3078, 2105},  // as GNU screen: no erase, the screen cleared at the exit
+    {"linux", false, 1291, 43},
 };
 
 }  // namespace quorl::test
