@@ -118,6 +118,10 @@ std::size_t ScreenModel::consume(std::string_view bytes) {
 
 std::size_t ScreenModel::consumeEscape(std::string_view bytes) {
     if (bytes.size() < 2) return 0;
+    if (bytes[1] == kCancel || bytes[1] == kSubstitute) {  // the sequence is abandoned
+        lastGlyph_.clear();
+        return 2;
+    }
     if (bytes[1] == '(') {
         // Only ASCII in G0 is modelled; line drawing would change glyphs.
         if (bytes.size() < 3) return 0;
@@ -287,8 +291,10 @@ void ScreenModel::setMode(int mode, bool on) {
     case 1002:
     case 1003:
     case 1006:
+        break;  // mouse reporting shows nothing
     case 2026:
-        break;  // mouse reporting and synchronized output show nothing
+        synchronized_ = on;
+        break;
     default:
         errors_.push_back("private mode " + std::to_string(mode));
     }
