@@ -23,16 +23,25 @@ std::string synchronized(std::string frame) {
 
 }  // namespace
 
-Presenter::Presenter(const TerminalProfile& profile) : profile_(profile), colours_(profile) {
+Presenter::Presenter(const TerminalProfile& profile) : profile_(profile), colours_(profile) { setGlyphs(); }
+
+void Presenter::setGlyphs() {
     for (int code = 0; code < 256; ++code) {
         std::string& bytes = glyphBytes_[static_cast<std::size_t>(code)];
         const auto byte = static_cast<std::uint8_t>(code);
+        bytes.clear();
         if (profile_.unicode) {
             appendUtf8(bytes, cp437ToUnicode(byte));
         } else {
             bytes.push_back(cp437ToAscii(byte));
         }
     }
+}
+
+void Presenter::drawAscii() {
+    profile_.unicode = false;
+    setGlyphs();
+    invalidate();
 }
 
 void Presenter::invalidate() {

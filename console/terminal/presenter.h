@@ -42,6 +42,10 @@ public:
     // What the terminal shows is unknown: the next render paints every cell.
     void invalidate();
 
+    // From now on the ASCII stand-ins, every cell painted again: the
+    // terminal draws the Unicode glyphs too wide.
+    void drawAscii();
+
 private:
     struct TermCell {
         std::uint8_t glyph = ' ';  // code page 437
@@ -68,6 +72,7 @@ private:
         CursorState cursor;
     };
 
+    void setGlyphs();
     [[nodiscard]] Snapshot snapshot(std::vector<std::size_t> rowStarts) const;
     void restore(const Snapshot& saved);
     template <typename PaintWay>

@@ -131,9 +131,10 @@ TerminalProfile profileFor(const Environment& environment) {
 
     const std::string glyphs = environment.glyphs.value_or("");
     profile.unicode = glyphs == "unicode" || (glyphs != "ascii" && environment.utf8Locale);
-    profile.checkGlyphWidth = profile.unicode && glyphs != "unicode";
     profile.brightBackgrounds = term != "linux";
     profile.linuxConsole = term == "linux" && !isSet(environment.tmux) && !isSet(environment.sty);
+    // The Linux console draws every glyph of its font one cell wide.
+    profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
     const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty), isXtermItself(environment));
     profile.eraseInColour = erase.erase;
     profile.eraseCharacters = erase.characters;

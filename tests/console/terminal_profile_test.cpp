@@ -101,9 +101,10 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"a -m variant", env("wy50-m"), {.colours = Monochrome, .monochrome = true, .erases = kNone}},
         {"vte is not a VT", env("vte-256color"), {.colours = Indexed256, .erases = kNone}},
         // The Linux console: 16 colours, no bright backgrounds, erase but no REP.
-        {"linux", env("linux"), {.linuxConsole = true, .brightBackgrounds = false, .erases = kEraseAndEch}},
+        {"linux", env("linux"),
+         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch}},
         {"linux ignores COLORTERM", with(env("linux"), &Environment::colorTerm, "truecolor"),
-         {.linuxConsole = true, .brightBackgrounds = false, .erases = kEraseAndEch}},
+         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch}},
         {"linux inside tmux", inTmux(env("linux")), {.brightBackgrounds = false, .erases = kEraseAndEch}},
         {"linux inside screen", inScreen(env("linux")), {.brightBackgrounds = false, .erases = kNone}},
         // Erase and repeat: only where the terminal is known to erase in colour.

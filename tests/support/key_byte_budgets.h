@@ -41,10 +41,10 @@ struct FrameByteBudget {
 // In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY, STY or XTERM_VERSION:
 // the xterm rows are a terminal that borrows the name, and so gets no REP.
 inline constexpr FrameByteBudget kFrameByteBudgets[] = {
-    {"xterm", false, 1299, 35},
-    {"xterm-256color", false, 1447, 35},
-    {"tmux-256color", true, 1441, 35},
-    {"screen", false, 3078, 2105},  // as GNU screen: no erase, the screen cleared at the exit
+    {"xterm", false, 1310, 35},
+    {"xterm-256color", false, 1458, 35},
+    {"tmux-256color", true, 1452, 35},
+    {"screen", false, 3089, 2105},  // as GNU screen: no erase, the screen cleared at the exit
     {"linux", false, 1291, 43},
 };
 

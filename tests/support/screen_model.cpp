@@ -240,6 +240,10 @@ void ScreenModel::csi(char final, char marker, const std::string& params) {
         sgr(n);
         return;
     case ']': return;  // the Linux console's bell pitch and length
+    case 'n':
+        // A cursor position report asked for: it changes nothing shown.
+        if (n.size() != 1 || n.front() != 6) errors_.push_back("CSI " + params + final);
+        return;
     case 'l':
         // Replace mode, the only one modelled.
         if (n.size() != 1 || n.front() != 4) errors_.push_back("CSI " + params + final);
