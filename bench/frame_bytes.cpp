@@ -36,9 +36,11 @@ struct Terminal {
 
 // `label` names the row; an xterm name with XTERM_VERSION is xterm itself,
 // one without a terminal that borrows the name.
-Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xtermItself = false) {
+Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xtermItself = false,
+                    const char* colorTerm = nullptr) {
     Environment environment;
     environment.term = term;
+    if (colorTerm != nullptr) environment.colorTerm = colorTerm;
     if (inTmux) environment.tmux = "/tmp/tmux-0/default,1,0";
     if (xtermItself) environment.xtermVersion = "XTerm(379)";
     return Terminal{label, inTmux, profileFor(environment)};
@@ -135,6 +137,10 @@ int run(int argc, char** argv) {
         terminalOf("tmux-256color", "tmux-256color", true),
         terminalOf("screen", "screen", false),
         terminalOf("linux", "linux", false),
+        terminalOf("st-256color", "st-256color", false),
+        terminalOf("xterm-kitty", "xterm-kitty", false, false, "truecolor"),
+        terminalOf("alacritty", "alacritty", false, false, "truecolor"),
+        terminalOf("mlterm", "mlterm", false),
     };
     const std::vector<Key> keys = {
         {"Up", {}, "\x1b[A"},
