@@ -1,19 +1,23 @@
 // The bytes the program sends, in process, per terminal: the start-up (the
-// set-up sequences and the first frame), single keys, and the exit (the last
-// frame and the restore sequence), each beside a lower bound that no output
-// can beat from the same terminal state (frame_lower_bound.h), and their
-// ratio.
+// set-up sequences and the first frame), single keys, the keys of a whole
+// session (the pty benchmark's cycle of ten keys, and a random run of 1,000
+// keys) and the exit (the last frame and the restore sequence), each beside
+// the fewest bytes any output needs from the same terminal state
+// (frame_minimum.h), and their ratio; for a session, the worst key and the
+// mean.
 //
 // frame_bytes [--json PATH]
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "frame_lower_bound.h"
+#include "frame_minimum.h"
+#include "glyph_width_probe.h"
 #include "json_object.h"
 #include "memory_terminal.h"
 #include "support/screen_model.h"
@@ -30,7 +34,6 @@ using test::ScreenModel;
 
 struct Terminal {
     const char* term;
-    bool inTmux;
     TerminalProfile profile;
 };
 
@@ -43,68 +46,150 @@ Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xterm
     if (colorTerm != nullptr) environment.colorTerm = colorTerm;
     if (inTmux) environment.tmux = "/tmp/tmux-0/default,1,0";
     if (xtermItself) environment.xtermVersion = "XTerm(379)";
-    return Terminal{label, inTmux, profileFor(environment)};
+    return Terminal{label, profileFor(environment)};
 }
 
-// Everything the program writes for the bursts (each arriving a moment after
-// the one before) up to the end of its input.
-std::string outputOf(const TerminalProfile& profile, const std::vector<std::string>& bursts) {
-    MemoryTerminal terminal;
-    for (const std::string& burst : bursts) {
-        if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
+// A memory terminal that notes where the output stood each time input was
+// read: the frame for a burst is what was written after it was read and
+// before the next one was.
+class RecordingTerminal final : public quorl::Terminal {
+public:
+    explicit RecordingTerminal(const std::vector<std::string>& bursts) {
+        for (const std::string& burst : bursts) inner_.addInput(burst, std::chrono::milliseconds(1));
     }
+    void write(std::string_view bytes) override { inner_.write(bytes); }
+    TerminalInput read(std::optional<std::chrono::milliseconds> timeout) override {
+        TerminalInput input = inner_.read(timeout);
+        if (!input.bytes.empty() || input.closed) marks_.push_back(inner_.output().size());
+        return input;
+    }
+    [[nodiscard]] TerminalSize size() const override { return inner_.size(); }
+    [[nodiscard]] Clock::time_point now() const override { return inner_.now(); }
+    void release() override { inner_.release(); }
+
+    [[nodiscard]] const std::string& output() const { return inner_.output(); }
+    [[nodiscard]] const std::vector<std::size_t>& marks() const { return marks_; }
+
+private:
+    MemoryTerminal inner_;
+    std::vector<std::size_t> marks_;
+};
+
+// The output of a run with the bursts (each arriving a moment after the one
+// before), and where each burst's frame begins; the last mark is where the
+// input ran out.
+struct Run {
+    std::string output;
+    std::vector<std::size_t> marks;
+};
+
+Run runOf(const TerminalProfile& profile, const std::vector<std::string>& bursts) {
+    RecordingTerminal terminal(bursts);
     TerminalDevice device(terminal, profile);
     TextConsole console(device);
     Viewer viewer(console);
     viewer.run();
-    return terminal.output();
+    return Run{terminal.output(), terminal.marks()};
 }
-
-// ---- Measuring ------------------------------------------------------------
 
 struct Figure {
     std::string term;
     std::string what;
     std::size_t bytes;
-    std::size_t bound;
+    std::size_t minimum;
 };
 
-// The frame that `more` adds after `setup`, with the terminal state before
-// it: the model fed everything sent so far. The start-up frame (no bursts
-// at all) comes after the set-up sequences alone, with nothing known of the
-// cursor and the pen taken at its most favourable, the default colours.
-Figure measure(const Terminal& t, const std::string& what, const std::vector<std::string>& setup,
-               const std::vector<std::string>& more, std::size_t fixed) {
-    const std::string enter = enterSequence(t.profile);
-    const bool startup = setup.empty() && more.empty();
-    std::vector<std::string> all = setup;
-    all.insert(all.end(), more.begin(), more.end());
-    const std::string earlier = startup ? enter : enter + outputOf(t.profile, setup);
-    const std::string later = enter + outputOf(t.profile, all);
-    const std::string frame = later.substr(earlier.size());
+double ratioOf(std::size_t bytes, std::size_t minimum) {
+    if (minimum == 0) return bytes == 0 ? 1.0 : std::numeric_limits<double>::infinity();
+    return static_cast<double>(bytes) / static_cast<double>(minimum);
+}
 
-    ScreenModel before(25, 80);
-    before.feed(earlier);
+// The fewest bytes for `frame` from the state `before` shows, bells counted
+// a byte each.
+std::size_t minimumOf(const Terminal& t, const ScreenModel& before, const std::string& frame, bool startup) {
     ScreenModel after = before;
     after.feed(frame);
-    std::optional<Position> cursor;
-    if (!startup) cursor = Position{before.cursorRow(), before.cursorColumn()};
-    const Pen pen = startup ? Pen{"default", "default"} : Pen{before.foreground(), before.background()};
-    const Capabilities can{t.profile.eraseInColour, t.profile.eraseCharacters, t.profile.repeatCharacter};
-    // Each bell is a byte of its own.
+    std::optional<CursorAt> cursor;
+    if (!startup) cursor = CursorAt{before.cursorRow(), before.cursorColumn(), before.cursorColumnCertain()};
+    const MinimumCapabilities can{t.profile.eraseInColour, t.profile.eraseCharacters, t.profile.repeatCharacter};
     const auto bells = static_cast<std::size_t>(after.bells() - before.bells());
-    const std::size_t bound = lowerBound(before, after, can, cursor, before.cursorColumnCertain(), pen) + bells;
-    const std::size_t set = startup ? enter.size() : 0;
-    return Figure{t.term, what, frame.size() + set + fixed, bound + set + fixed};
+    return exactMinimum(before, after, can, cursor, before.foreground(), before.background()) + bells;
+}
+
+// The start-up: the set-up sequences, the glyph-width question where it is
+// asked (both fixed costs), then the first frame.
+Figure startup(const Terminal& t) {
+    const Run run = runOf(t.profile, {});
+    std::string fixed = enterSequence(t.profile);
+    std::string frame = run.output.substr(0, run.marks.empty() ? run.output.size() : run.marks.front());
+    if (t.profile.checkGlyphWidth && frame.starts_with(GlyphWidthProbe::request())) {
+        fixed += GlyphWidthProbe::request();
+        frame.erase(0, GlyphWidthProbe::request().size());
+    }
+    ScreenModel before(25, 80);
+    before.feed(fixed);
+    return Figure{t.term, "start-up", fixed.size() + frame.size(), fixed.size() + minimumOf(t, before, frame, true)};
+}
+
+// The frame of the last burst after the others; for Esc, with the restore
+// sequence.
+Figure lastFrame(const Terminal& t, const std::string& what, std::vector<std::string> bursts) {
+    const bool exit = bursts.back() == "\x1b";
+    const Run run = runOf(t.profile, bursts);
+    const std::size_t begin = run.marks[bursts.size() - 1];
+    const std::size_t end = exit ? run.output.size() : run.marks[bursts.size()];
+    ScreenModel before(25, 80);
+    before.feed(enterSequence(t.profile) + run.output.substr(0, begin));
+    const std::string frame = run.output.substr(begin, end - begin);
+    const std::size_t restore = exit ? restoreSequence(t.profile).size() : 0;
+    return Figure{t.term, what, frame.size() + restore, minimumOf(t, before, frame, false) + restore};
+}
+
+// Every key of a session, each from the state the keys before left.
+struct Session {
+    std::size_t keys = 0;
+    std::size_t bytes = 0;
+    std::size_t minimum = 0;
+    double ratioSum = 0;
+    double worst = 0;
+    std::size_t worstKey = 0;
+    std::size_t worstBytes = 0;
+    std::size_t worstMinimum = 0;
+};
+
+Session session(const Terminal& t, const std::vector<std::string>& keys) {
+    const Run run = runOf(t.profile, keys);
+    ScreenModel shown(25, 80);
+    shown.feed(enterSequence(t.profile) + run.output.substr(0, run.marks.front()));
+    Session s;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string frame = run.output.substr(run.marks[k], run.marks[k + 1] - run.marks[k]);
+        const std::size_t minimum = minimumOf(t, shown, frame, false);
+        shown.feed(frame);
+        const double ratio = ratioOf(frame.size(), minimum);
+        ++s.keys;
+        s.bytes += frame.size();
+        s.minimum += minimum;
+        s.ratioSum += ratio;
+        if (ratio > s.worst) {
+            s.worst = ratio;
+            s.worstKey = k;
+            s.worstBytes = frame.size();
+            s.worstMinimum = minimum;
+        }
+    }
+    return s;
 }
 
 // The keys the pty benchmark types in turn, all of which change the screen.
-constexpr const char* kCycle[] = {"\x1b[A", "\x1b[5~", "\x1bOP", "\x1b[2~", "\x1b[B",
-                                  "\x1b[6~", "+",       "\x1b[3~", "\x1b[A", "\x1b[H"};
+const std::vector<std::string> kCycle = {"\x1b[A", "\x1b[5~", "\x1bOP", "\x1b[2~", "\x1b[B",
+                                         "\x1b[6~", "+",       "\x1b[3~", "\x1b[A", "\x1b[H"};
 
 const char* nameOf(std::string_view key) {
     if (key == "\x1b[A") return "Up";
     if (key == "\x1b[B") return "Down";
+    if (key == "\x1b[C") return "Right";
+    if (key == "\x1b[D") return "Left";
     if (key == "\x1b[5~") return "PgUp";
     if (key == "\x1b[6~") return "PgDn";
     if (key == "\x1b[2~") return "Ins";
@@ -114,10 +199,20 @@ const char* nameOf(std::string_view key) {
     return "+";
 }
 
+// 1,000 handled keys drawn at random, the same every run.
+std::vector<std::string> randomKeys() {
+    const std::vector<std::string> handled = {"\x1b[A",  "\x1b[B",  "\x1b[C", "\x1b[D", "\x1b[5~", "\x1b[6~",
+                                              "\x1b[2~", "\x1b[3~", "\x1bOP", "+",      "\x1b[H"};
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<std::size_t> pick(0, handled.size() - 1);
+    std::vector<std::string> keys;
+    for (int k = 0; k < 1000; ++k) keys.push_back(handled[pick(random)]);
+    return keys;
+}
+
 struct Key {
     const char* label;
-    std::vector<std::string> setup;
-    const char* key;
+    std::vector<std::string> bursts;
 };
 
 int run(int argc, char** argv) {
@@ -133,6 +228,7 @@ int run(int argc, char** argv) {
     const std::vector<Terminal> terminals = {
         terminalOf("xterm", "xterm", false),
         terminalOf("xterm-256color", "xterm-256color", false),
+        terminalOf("24-bit", "xterm-256color", false, false, "truecolor"),
         terminalOf("xterm (itself)", "xterm", false, true),
         terminalOf("tmux-256color", "tmux-256color", true),
         terminalOf("screen", "screen", false),
@@ -143,52 +239,77 @@ int run(int argc, char** argv) {
         terminalOf("mlterm", "mlterm", false),
     };
     const std::vector<Key> keys = {
-        {"Up", {}, "\x1b[A"},
-        {"PgUp", {}, "\x1b[5~"},
-        {"F1", {}, "\x1bOP"},
-        {"Ins", {}, "\x1b[2~"},
-        {"x (unhandled)", {}, "x"},
-        {"Ins after Ins", {"\x1b[2~"}, "\x1b[2~"},
-        {"Del after Home", {"\x1b[H"}, "\x1b[3~"},
-        {"Down after Up", {"\x1b[A"}, "\x1b[B"},
-        {"F1 after F1", {"\x1bOP"}, "\x1bOP"},
+        {"Up", {"\x1b[A"}},
+        {"PgUp", {"\x1b[5~"}},
+        {"F1", {"\x1bOP"}},
+        {"Ins", {"\x1b[2~"}},
+        {"x (unhandled)", {"x"}},
+        {"Ins after Ins", {"\x1b[2~", "\x1b[2~"}},
+        {"Del after Home", {"\x1b[H", "\x1b[3~"}},
+        {"Down after Up", {"\x1b[A", "\x1b[B"}},
+        {"F1 after F1", {"\x1bOP", "\x1bOP"}},
+        {"10,000 + then Up", {std::string(10000, '+') + "\x1b[A"}},
     };
+    const std::vector<std::string> cycles = [] {
+        std::vector<std::string> all;
+        for (int round = 0; round < 10; ++round) all.insert(all.end(), kCycle.begin(), kCycle.end());
+        return all;
+    }();
+    const std::vector<std::string> random = randomKeys();
 
     std::vector<Figure> figures;
-    for (const Terminal& t : terminals) {
-        figures.push_back(measure(t, "start-up", {}, {}, 0));
-        figures.push_back(measure(t, "exit", {}, {"\x1b"}, restoreSequence(t.profile).size()));
-        // After keys the pen and the cursor stand elsewhere than at start-up.
-        const std::vector<std::string> session(std::begin(kCycle), std::end(kCycle));
-        figures.push_back(measure(t, "exit after a session", session, {"\x1b"}, restoreSequence(t.profile).size()));
-        if (std::strcmp(t.term, "xterm") == 0 || std::strcmp(t.term, "xterm-256color") == 0) {
-            for (const Key& key : keys) figures.push_back(measure(t, key.label, key.setup, {key.key}, 0));
-            // The pty benchmark's cycle of keys, once through and then each
-            // key of the second time round.
-            std::vector<std::string> typed(std::begin(kCycle), std::end(kCycle));
-            for (const char* key : kCycle) {
-                const std::string label = std::string(nameOf(key)) + ", in a session";
-                figures.push_back(measure(t, label, typed, {key}, 0));
-                typed.emplace_back(key);
-            }
-            figures.push_back(measure(t, "10,000 + then Up", {}, {std::string(10000, '+') + "\x1b[A"}, 0));
-        }
-    }
-
-    std::printf("Bytes sent, in process, beside a lower bound on any output from the same state\n");
+    std::vector<JsonObject> sessions;
+    std::printf("Bytes sent, in process, beside the fewest any output needs from the same state\n");
     std::printf("(start-up: set-up sequences and first frame; exit: last frame and restore sequence)\n\n");
-    std::printf("  %-16s %-22s %8s %8s %7s\n", "TERM", "frame", "bytes", "bound", "ratio");
+    std::printf("  %-16s %-22s %8s %8s %7s\n", "TERM", "frame", "bytes", "minimum", "ratio");
     std::vector<JsonObject> rows;
-    for (const Figure& f : figures) {
-        const double ratio = f.bound == 0 ? (f.bytes == 0 ? 1.0 : std::numeric_limits<double>::infinity())
-                                          : static_cast<double>(f.bytes) / static_cast<double>(f.bound);
-        std::printf("  %-16s %-22s %8zu %8zu %7.3f\n", f.term.c_str(), f.what.c_str(), f.bytes, f.bound, ratio);
+    const auto report = [&rows](const Figure& f) {
+        const double ratio = ratioOf(f.bytes, f.minimum);
+        std::printf("  %-16s %-22s %8zu %8zu %7.3f\n", f.term.c_str(), f.what.c_str(), f.bytes, f.minimum, ratio);
+        std::fflush(stdout);
         rows.push_back(JsonObject()
                            .string("term", f.term)
                            .string("frame", f.what)
                            .integer("bytes", static_cast<long long>(f.bytes))
-                           .integer("lower_bound", static_cast<long long>(f.bound))
+                           .integer("minimum", static_cast<long long>(f.minimum))
                            .number("ratio", ratio));
+    };
+    for (const Terminal& t : terminals) {
+        report(startup(t));
+        report(lastFrame(t, "exit", {"\x1b"}));
+        std::vector<std::string> afterSession = kCycle;
+        afterSession.emplace_back("\x1b");
+        report(lastFrame(t, "exit after a session", afterSession));
+        const std::string_view term = t.term;
+        if (term == "xterm" || term == "xterm-256color" || term == "24-bit") {
+            for (const Key& key : keys) report(lastFrame(t, key.label, key.bursts));
+        }
+    }
+
+    std::printf("\nEvery key of a session, each beside the fewest bytes from the state the keys before left\n\n");
+    std::printf("  %-16s %-24s %6s %9s %9s %7s %7s  %s\n", "TERM", "session", "keys", "bytes", "minimum", "mean",
+                "worst", "worst key (bytes / minimum)");
+    for (const Terminal& t : terminals) {
+        for (const auto& [name, typed] : {std::pair{"cycle of ten, ten times", &cycles},
+                                          std::pair{"1,000 random keys", &random}}) {
+            const Session s = session(t, *typed);
+            const double mean = s.ratioSum / static_cast<double>(s.keys);
+            std::printf("  %-16s %-24s %6zu %9zu %9zu %7.3f %7.3f  %s, key %zu (%zu / %zu)\n", t.term, name, s.keys,
+                        s.bytes, s.minimum, mean, s.worst, nameOf((*typed)[s.worstKey]), s.worstKey + 1, s.worstBytes,
+                        s.worstMinimum);
+            std::fflush(stdout);
+            sessions.push_back(JsonObject()
+                                   .string("term", t.term)
+                                   .string("session", name)
+                                   .integer("keys", static_cast<long long>(s.keys))
+                                   .integer("bytes", static_cast<long long>(s.bytes))
+                                   .integer("minimum", static_cast<long long>(s.minimum))
+                                   .number("mean_ratio", mean)
+                                   .number("worst_ratio", s.worst)
+                                   .string("worst_key", nameOf((*typed)[s.worstKey]))
+                                   .integer("worst_key_bytes", static_cast<long long>(s.worstBytes))
+                                   .integer("worst_key_minimum", static_cast<long long>(s.worstMinimum)));
+        }
     }
     if (jsonPath != nullptr) {
         FILE* file = std::fopen(jsonPath, "w");
@@ -196,7 +317,7 @@ int run(int argc, char** argv) {
             std::perror(jsonPath);
             return 1;
         }
-        std::fprintf(file, "%s\n", JsonObject().array("frames", rows).text().c_str());
+        std::fprintf(file, "%s\n", JsonObject().array("frames", rows).array("sessions", sessions).text().c_str());
         std::fclose(file);
     }
     return 0;
