@@ -6,7 +6,7 @@
 // (frame_minimum.h), and their ratio; for a session, the worst key and the
 // mean.
 //
-// frame_bytes [--json PATH]
+// frame_bytes [--json PATH] [--sessions-only]
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -217,11 +217,14 @@ struct Key {
 
 int run(int argc, char** argv) {
     const char* jsonPath = nullptr;
+    bool framesToo = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) {
             jsonPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--sessions-only") == 0) {
+            framesToo = false;
         } else {
-            std::fprintf(stderr, "usage: frame_bytes [--json PATH]\n");
+            std::fprintf(stderr, "usage: frame_bytes [--json PATH] [--sessions-only]\n");
             return 2;
         }
     }
@@ -275,6 +278,7 @@ int run(int argc, char** argv) {
                            .number("ratio", ratio));
     };
     for (const Terminal& t : terminals) {
+        if (!framesToo) break;
         report(startup(t));
         report(lastFrame(t, "exit", {"\x1b"}));
         std::vector<std::string> afterSession = kCycle;
@@ -290,6 +294,9 @@ int run(int argc, char** argv) {
     std::printf("  %-16s %-24s %6s %9s %9s %7s %7s  %s\n", "TERM", "session", "keys", "bytes", "minimum", "mean",
                 "worst", "worst key (bytes / minimum)");
     for (const Terminal& t : terminals) {
+        // One profile per colour depth: the others differ only in erases.
+        const std::string_view term = t.term;
+        if (term != "xterm" && term != "xterm-256color" && term != "24-bit" && term != "tmux-256color") continue;
         for (const auto& [name, typed] : {std::pair{"cycle of ten, ten times", &cycles},
                                           std::pair{"1,000 random keys", &random}}) {
             const Session s = session(t, *typed);

@@ -3,6 +3,7 @@
 // region; and inside GNU screen in tmux, with its alternate screen off and
 // on, what the user sees once Esc has given the terminal back.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ TEST(OddStates, EachIsPutRightOnEntryCellForCell) {
 // GNU screen in a tmux pane, the program in its window with the TERM and
 // STY screen gives it; a line of the user's is on the screen before.
 TEST(GnuScreen, EscLeavesACleanScreenOrTheUsersOwn) {
+    if (std::system("command -v screen >/dev/null") != 0) GTEST_SKIP() << "GNU screen is not installed";
     struct Case {
         const char* altscreen;
         bool usersLineBack;  // the alternate screen gives the user's screen back
