@@ -447,9 +447,15 @@ std::size_t exactMinimum(const ScreenModel& before, const ScreenModel& after, Mi
     if (cursorAt) cursor = Cursor{true, cursorAt->row, cursorAt->column, cursorAt->columnCertain};
     const Pen pen{foreground, background};
     // The whole screen erased first, in each blank's background, the pen's
-    // foreground kept or set to the first glyph's; tried first, as a large change is
-    // short that way, which bounds the search without it.
-    std::size_t best = kNever;
+    // foreground kept or set to the first glyph's. Whichever way is likely
+    // the shorter is tried first, to bound the search of the other: the
+    // erase for a large change.
+    std::size_t changes = 0;
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        for (std::size_t c = 0; c < shown[r].size(); ++c) changes += shown[r][c] == wanted[r][c] ? 0 : 1;
+    }
+    const bool large = changes * 4 >= static_cast<std::size_t>(kRows * kColumns);
+    std::size_t best = large ? kNever : leastOverOrders(shown, wanted, can, cursor, pen, kNever);
     if (can.erase) {
         // The foreground kept, or that of the first glyph on the screen.
         std::set<std::string> foregrounds{foreground};
@@ -468,7 +474,8 @@ std::size_t exactMinimum(const ScreenModel& before, const ScreenModel& after, Mi
             }
         }
     }
-    return std::min(best, leastOverOrders(shown, wanted, can, cursor, pen, best));
+    if (large) best = std::min(best, leastOverOrders(shown, wanted, can, cursor, pen, best));
+    return best;
     return best;
 }
 

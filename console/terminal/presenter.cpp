@@ -197,6 +197,40 @@ void Presenter::moveTo(std::string& out, int row, int column) {
     cursor_ = CursorState{true, row, column, true};
 }
 
+// Moves to (row, column) and sets the pen for `cell`; or, where shorter,
+// moves to a column a little before it, sets the pen, and writes the
+// unchanged cells in between again with it (a blank or two on the same
+// background, say, after a move straight down).
+void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next) {
+    const PenState penBefore = pen_;
+    const CursorState cursorBefore = cursor_;
+    std::string best;
+    moveTo(best, row, column);
+    setPen(best, cell, next);
+    const PenState penAfter = pen_;
+    constexpr int kLongestRewrite = 4;
+    if (cursorBefore.known && cursorBefore.columnKnown && cursorBefore.row != row) {
+        for (int from = std::max(area_.left, column - kLongestRewrite); from < column; ++from) {
+            pen_ = penBefore;
+            std::string tried;
+            cursorMovement(cursorBefore, row, from, &tried);
+            setPen(tried, cell, next);
+            bool possible = true;
+            for (int c = from; c < column && possible; ++c) {
+                const std::size_t i = index(row, c);
+                possible = known_[i] && penDraws(pen_, shown_[i]);
+                if (possible) tried += glyphBytes_[shown_[i].glyph];
+            }
+            if (possible && tried.size() < best.size() && pen_.foreground == penAfter.foreground) {
+                best = std::move(tried);
+            }
+        }
+        pen_ = penAfter;
+    }
+    cursor_ = CursorState{true, row, column, true};
+    out += best;
+}
+
 std::size_t Presenter::gapCost(int row, int from, int to) const {
     // The cells in between look like the run they are part of, which the pen
     // draws: rewriting them is the alternative to moving.
@@ -259,8 +293,7 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     const int nextRow = hasNext ? rowOf(cells[last + 1]) : 0;
     const int nextColumn = hasNext ? columnOf(cells[last + 1]) : 0;
 
-    moveTo(out, row, column);
-    setPen(out, cell, nextDrawn(cells, last + 1, cell));
+    moveAndSetPen(out, row, column, cell, nextDrawn(cells, last + 1, cell));
 
     const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
     const auto thenTo = [&](const CursorState& from) { return hasNext ? cursorMovement(from, nextRow, nextColumn) : 0; };

@@ -94,6 +94,7 @@ private:
     [[nodiscard]] bool penDraws(const PenState& pen, const TermCell& cell) const;
     [[nodiscard]] bool repeatable(const TermCell& cell) const;
     void moveTo(std::string& out, int row, int column);
+    void moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next);
     [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
     [[nodiscard]] const TermCell* nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
                                             const TermCell& cell) const;

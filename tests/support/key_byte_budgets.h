@@ -20,7 +20,7 @@ struct KeyByteBudget {
 
 inline constexpr KeyByteBudget kKeyByteBudgets[] = {
     {"Up", "", "\x1b[A", 37, 53},
-    {"PgUp", "", "\x1b[5~", 37, 53},
+    {"PgUp", "", "\x1b[5~", 35, 52},
     {"F1", "", "\x1bOP", 38, 43},
     {"Ins", "", "\x1b[2~", 30, 35},
     {"x", "", "x", 1, 1},  // an unhandled key: its bell
