@@ -1,33 +1,23 @@
 // The bytes the program sends, in process, per terminal: the start-up (the
-// set-up sequences and the first frame), single keys, and the exit (the last
-// frame and the restore sequence), each beside a lower bound that no output
-// can beat from the same terminal state, and their ratio.
+// set-up sequences and the first frame), single keys, the keys of a whole
+// session (the pty benchmark's cycle of ten keys, and a random run of 1,000
+// keys) and the exit (the last frame and the restore sequence), each beside
+// the fewest bytes any output needs from the same terminal state
+// (frame_minimum.h), and their ratio; for a session, the worst key and the
+// mean.
 //
-// The bound is the sum of what any output must pay, counted so that no byte
-// counts twice. After its last erase of the whole screen (or with none) a
-// cell that does not already look as wanted must be written last by a
-// character, a REP (one per row and look, from its character), or for a
-// blank by an erase (ECH or EL, one per row and colour); each look a glyph
-// or blank needs must be put on the pen once by an SGR from some other pen
-// held; and each run of such cells in a row must be reached by the cursor
-// from somewhere: the start, or another run, by the shortest way the cursor
-// can go there, moving and writing. What
-// the program sends is a valid output, so the ratio is at least 1, and it
-// is an upper bound on the ratio to the true minimum.
-//
-// frame_bytes [--json PATH]
-#include <algorithm>
-#include <array>
+// frame_bytes [--json PATH] [--sessions-only]
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <optional>
-#include <set>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frame_minimum.h"
+#include "glyph_width_probe.h"
 #include "json_object.h"
 #include "memory_terminal.h"
 #include "support/screen_model.h"
@@ -42,476 +32,164 @@ namespace {
 
 using test::ScreenModel;
 
-constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max() / 4;
-
-std::size_t digits(int n) { return std::to_string(n).size(); }
-
-// The count in CSI n X, left out where it is 1.
-std::size_t count(int n) { return n > 1 ? digits(n) : 0; }
-
-// ---- What a terminal is sent --------------------------------------------
-
 struct Terminal {
     const char* term;
-    bool inTmux;
     TerminalProfile profile;
 };
 
 // `label` names the row; an xterm name with XTERM_VERSION is xterm itself,
 // one without a terminal that borrows the name.
-Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xtermItself = false) {
+Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xtermItself = false,
+                    const char* colorTerm = nullptr) {
     Environment environment;
     environment.term = term;
+    if (colorTerm != nullptr) environment.colorTerm = colorTerm;
     if (inTmux) environment.tmux = "/tmp/tmux-0/default,1,0";
     if (xtermItself) environment.xtermVersion = "XTerm(379)";
-    return Terminal{label, inTmux, profileFor(environment)};
+    return Terminal{label, profileFor(environment)};
 }
 
-// Everything the program writes for the bursts (each arriving a moment after
-// the one before) up to the end of its input.
-std::string outputOf(const TerminalProfile& profile, const std::vector<std::string>& bursts) {
-    MemoryTerminal terminal;
-    for (const std::string& burst : bursts) {
-        if (!burst.empty()) terminal.addInput(burst, std::chrono::milliseconds(1));
+// A memory terminal that notes where the output stood each time input was
+// read: the frame for a burst is what was written after it was read and
+// before the next one was.
+class RecordingTerminal final : public quorl::Terminal {
+public:
+    explicit RecordingTerminal(const std::vector<std::string>& bursts) {
+        for (const std::string& burst : bursts) inner_.addInput(burst, std::chrono::milliseconds(1));
     }
+    void write(std::string_view bytes) override { inner_.write(bytes); }
+    TerminalInput read(std::optional<std::chrono::milliseconds> timeout) override {
+        TerminalInput input = inner_.read(timeout);
+        if (!input.bytes.empty() || input.closed) marks_.push_back(inner_.output().size());
+        return input;
+    }
+    [[nodiscard]] TerminalSize size() const override { return inner_.size(); }
+    [[nodiscard]] Clock::time_point now() const override { return inner_.now(); }
+    void release() override { inner_.release(); }
+
+    [[nodiscard]] const std::string& output() const { return inner_.output(); }
+    [[nodiscard]] const std::vector<std::size_t>& marks() const { return marks_; }
+
+private:
+    MemoryTerminal inner_;
+    std::vector<std::size_t> marks_;
+};
+
+// The output of a run with the bursts (each arriving a moment after the one
+// before), and where each burst's frame begins; the last mark is where the
+// input ran out.
+struct Run {
+    std::string output;
+    std::vector<std::size_t> marks;
+};
+
+Run runOf(const TerminalProfile& profile, const std::vector<std::string>& bursts) {
+    RecordingTerminal terminal(bursts);
     TerminalDevice device(terminal, profile);
     TextConsole console(device);
     Viewer viewer(console);
     viewer.run();
-    return terminal.output();
+    return Run{terminal.output(), terminal.marks()};
 }
-
-// ---- The lower bound ----------------------------------------------------
-
-struct Look {
-    std::string glyph;
-    std::string foreground;  // empty for a blank, whose foreground never shows
-    std::string background;
-    bool operator<(const Look& o) const {
-        return std::tie(glyph, foreground, background) < std::tie(o.glyph, o.foreground, o.background);
-    }
-    bool operator==(const Look&) const = default;
-};
-
-Look lookOf(const ScreenModel::Cell& cell) {
-    if (cell.glyph == " ") return Look{" ", "", cell.background};
-    return Look{cell.glyph, cell.foreground, cell.background};
-}
-
-// A pen: the colours SGR sets; an empty foreground is any.
-struct Pen {
-    std::string foreground;
-    std::string background;
-    bool operator<(const Pen& o) const { return std::tie(foreground, background) < std::tie(o.foreground, o.background); }
-};
-
-// The SGR parameter that sets a colour, as the model names it.
-std::size_t parameterLength(const std::string& colour, bool background) {
-    if (colour == "default") return 2;  // 39, 49
-    if (colour.starts_with("16:")) {
-        const int n = std::stoi(colour.substr(3));
-        return n < 8 || !background ? 2 : 3;  // 30..37, 90..97, 40..47, 100..107
-    }
-    if (colour.starts_with("256:")) return 5 + colour.size() - 4;  // 38;5;n
-    // rgb:r,g,b -> 38;2;r;g;b
-    return 5 + colour.size() - 4;
-}
-
-// The shortest SGR that takes pen `from` to one that draws `to`.
-std::size_t sgrCost(const Pen& from, const Pen& to) {
-    const bool background = from.background != to.background;
-    const bool foreground = !to.foreground.empty() && !from.foreground.empty() && from.foreground != to.foreground;
-    if (!background && !foreground) return 0;
-    std::size_t cost = 3;
-    if (foreground) cost += parameterLength(to.foreground, false);
-    if (background) cost += parameterLength(to.background, true);
-    if (foreground && background) cost += 1;
-    // SGR 0 (or none) gives the default colours at once.
-    if (to.background == "default" && (to.foreground.empty() || to.foreground == "default")) cost = std::min<std::size_t>(cost, 3);
-    return cost;
-}
-
-struct Position {
-    int row;
-    int column;
-};
-
-// The shortest cursor movement: an absolute position, or a vertical move
-// (line feeds, CUD, CUU) with a horizontal one (CR, backspaces, CUF, CUB,
-// CHA, CR then CUF).
-std::size_t absoluteCost(Position to) {
-    if (to.row == 1 && to.column == 1) return 3;
-    if (to.column == 1) return 3 + digits(to.row);
-    return 4 + (to.row == 1 ? 0 : digits(to.row)) + digits(to.column);
-}
-
-std::size_t verticalCost(int fromRow, int toRow) {
-    const int down = toRow - fromRow;
-    if (down > 0) return std::min<std::size_t>(static_cast<std::size_t>(down), 3 + count(down));
-    if (down < 0) return 3 + count(-down);
-    return 0;
-}
-
-std::size_t horizontalCost(int fromColumn, int toColumn) {
-    const int right = toColumn - fromColumn;
-    if (right == 0) return 0;
-    if (toColumn == 1) return 1;  // CR
-    std::size_t cost = 3 + digits(toColumn);                    // CHA
-    cost = std::min(cost, 3 + count(std::abs(right)));          // CUF, CUB
-    if (right < 0) cost = std::min<std::size_t>(cost, static_cast<std::size_t>(-right));  // backspaces
-    return std::min(cost, 1 + 3 + count(toColumn - 1));         // CR, CUF
-}
-
-std::size_t moveCost(Position from, Position to) {
-    return std::min(absoluteCost(to), verticalCost(from.row, to.row) + horizontalCost(from.column, to.column));
-}
-
-// The cheapest set of edges by which every node is reached from the root,
-// each node by one edge (Chu and Liu, Edmonds). An output reaches pens,
-// and runs of cells, for the first time in some order, each from one met
-// before it or from the start: such a tree, so it costs no less.
-struct Edge {
-    int from;
-    int to;
-    std::size_t cost;
-};
-
-std::size_t cheapestArborescence(int nodes, int root, std::vector<Edge> edges) {
-    std::size_t total = 0;
-    while (true) {
-        std::vector<std::size_t> in(static_cast<std::size_t>(nodes), kNever);
-        std::vector<int> parent(static_cast<std::size_t>(nodes), -1);
-        for (const Edge& e : edges) {
-            if (e.from != e.to && e.cost < in[static_cast<std::size_t>(e.to)]) {
-                in[static_cast<std::size_t>(e.to)] = e.cost;
-                parent[static_cast<std::size_t>(e.to)] = e.from;
-            }
-        }
-        in[static_cast<std::size_t>(root)] = 0;
-        for (int v = 0; v < nodes; ++v) {
-            if (in[static_cast<std::size_t>(v)] == kNever) return kNever;
-        }
-        int cycles = 0;
-        std::vector<int> id(static_cast<std::size_t>(nodes), -1);
-        std::vector<int> seen(static_cast<std::size_t>(nodes), -1);
-        for (int v = 0; v < nodes; ++v) {
-            total += in[static_cast<std::size_t>(v)];
-            int u = v;
-            while (seen[static_cast<std::size_t>(u)] != v && id[static_cast<std::size_t>(u)] == -1 && u != root) {
-                seen[static_cast<std::size_t>(u)] = v;
-                u = parent[static_cast<std::size_t>(u)];
-            }
-            if (u != root && id[static_cast<std::size_t>(u)] == -1) {
-                for (int x = parent[static_cast<std::size_t>(u)]; x != u; x = parent[static_cast<std::size_t>(x)]) {
-                    id[static_cast<std::size_t>(x)] = cycles;
-                }
-                id[static_cast<std::size_t>(u)] = cycles++;
-            }
-        }
-        if (cycles == 0) return total;
-        for (int v = 0; v < nodes; ++v) {
-            if (id[static_cast<std::size_t>(v)] == -1) id[static_cast<std::size_t>(v)] = cycles++;
-        }
-        std::vector<Edge> contracted;
-        for (const Edge& e : edges) {
-            const int from = id[static_cast<std::size_t>(e.from)];
-            const int to = id[static_cast<std::size_t>(e.to)];
-            if (from != to) contracted.push_back(Edge{from, to, e.cost - in[static_cast<std::size_t>(e.to)]});
-        }
-        edges = std::move(contracted);
-        nodes = cycles;
-        root = id[static_cast<std::size_t>(root)];
-    }
-}
-
-// The cheapest order to meet every node once, starting at node 0, each
-// step costing the edge between (Held and Karp). Between two pens met for
-// the first time an output may hold others, but SGR costs obey the triangle
-// inequality, so the direct step costs no more.
-std::size_t cheapestPath(const std::vector<std::vector<std::size_t>>& cost) {
-    const std::size_t n = cost.size() - 1;
-    if (n == 0) return 0;
-    const std::size_t sets = std::size_t{1} << n;
-    std::vector<std::size_t> best(sets * n, kNever);
-    for (std::size_t v = 0; v < n; ++v) best[(std::size_t{1} << v) * n + v] = cost[0][v + 1];
-    for (std::size_t set = 1; set < sets; ++set) {
-        for (std::size_t last = 0; last < n; ++last) {
-            const std::size_t here = best[set * n + last];
-            if (here == kNever || (set & (std::size_t{1} << last)) == 0) continue;
-            for (std::size_t next = 0; next < n; ++next) {
-                if ((set & (std::size_t{1} << next)) != 0) continue;
-                const std::size_t to = (set | (std::size_t{1} << next)) * n + next;
-                best[to] = std::min(best[to], here + cost[last + 1][next + 1]);
-            }
-        }
-    }
-    return *std::min_element(best.begin() + static_cast<std::ptrdiff_t>((sets - 1) * n), best.end());
-}
-
-struct Capabilities {
-    bool erase;       // ED, EL
-    bool characters;  // ECH
-    bool repeat;      // REP
-};
-
-// A run of cells in a row that must be written.
-struct Run {
-    int row;
-    int first;
-    int last;
-};
-
-class LowerBound {
-public:
-    LowerBound(const ScreenModel& before, const ScreenModel& after, Capabilities can, std::optional<Position> cursor,
-               bool columnCertain, Pen pen)
-        : before_(before), after_(after), can_(can), cursor_(cursor), columnCertain_(columnCertain),
-          pen_(std::move(pen)) {}
-
-    // The least over erasing the whole screen last in each blank's colour,
-    // or not at all.
-    [[nodiscard]] std::size_t bytes() const {
-        std::size_t best = bound(std::nullopt);
-        if (!can_.erase) return best;
-        std::set<std::string> backgrounds;
-        for (int row = 1; row <= 25; ++row) {
-            for (int column = 1; column <= 80; ++column) {
-                if (after_.at(row, column).glyph == " ") backgrounds.insert(after_.at(row, column).background);
-            }
-        }
-        for (const std::string& background : backgrounds) best = std::min(best, bound(background));
-        return best;
-    }
-
-private:
-    [[nodiscard]] bool needed(int row, int column, const std::optional<std::string>& erased) const {
-        const Look wanted = lookOf(after_.at(row, column));
-        if (erased) return !(wanted == Look{" ", "", *erased});
-        const ScreenModel::Cell& shown = before_.at(row, column);
-        return shown.glyph == ScreenModel::kUnpainted || !(lookOf(shown) == wanted);
-    }
-
-    [[nodiscard]] std::size_t bound(const std::optional<std::string>& erased) const {
-        std::vector<Run> runs;
-        std::set<Look> looks;
-        std::size_t characters = 0;
-        for (int row = 1; row <= 25; ++row) {
-            std::map<Look, int> perLook;
-            for (int column = 1; column <= 80; ++column) {
-                if (!needed(row, column, erased)) continue;
-                const Look look = lookOf(after_.at(row, column));
-                ++perLook[look];
-                looks.insert(look);
-                if (!runs.empty() && runs.back().row == row && runs.back().last == column - 1) {
-                    runs.back().last = column;
-                } else {
-                    runs.push_back(Run{row, column, column});
-                }
-            }
-            for (const auto& [look, n] : perLook) characters += lookCost(look, n);
-        }
-        std::size_t total = characters + penCost(looks, erased) + reachCost(runs);
-        if (erased) total += 3;  // CSI J from the top left corner at the least
-        return total;
-    }
-
-    // n cells of one look in one row.
-    [[nodiscard]] std::size_t lookCost(const Look& look, int n) const {
-        const auto all = static_cast<std::size_t>(n) * look.glyph.size();
-        if (look.glyph == " ") return can_.erase || can_.characters || can_.repeat ? std::min<std::size_t>(all, 3) : all;
-        if (can_.repeat && look.glyph.size() == 1) return std::min(all, 3 + count(n - 1));
-        return all;
-    }
-
-    // Each look not drawn by the pen held at the start is put on the pen by
-    // an SGR from a pen held before.
-    [[nodiscard]] std::size_t penCost(std::set<Look> looks, const std::optional<std::string>& erased) const {
-        if (erased) looks.insert(Look{" ", "", *erased});
-        // A blank's look comes free with any glyph's on the same background.
-        std::set<std::string> glyphBackgrounds;
-        for (const Look& look : looks) {
-            if (look.glyph != " ") glyphBackgrounds.insert(look.background);
-        }
-        std::set<Pen> distinct;
-        for (const Look& look : looks) {
-            if (look.glyph == " " && glyphBackgrounds.contains(look.background)) continue;
-            distinct.insert(Pen{look.foreground, look.background});
-        }
-        std::vector<Pen> pens{pen_};
-        pens.insert(pens.end(), distinct.begin(), distinct.end());
-        constexpr std::size_t kMostPensInOrder = 16;
-        if (pens.size() <= kMostPensInOrder + 1) {
-            std::vector<std::vector<std::size_t>> cost(pens.size(), std::vector<std::size_t>(pens.size(), 0));
-            for (std::size_t i = 0; i < pens.size(); ++i) {
-                for (std::size_t j = 0; j < pens.size(); ++j) cost[i][j] = sgrCost(pens[i], pens[j]);
-            }
-            return cheapestPath(cost);
-        }
-        std::vector<Edge> edges;
-        for (std::size_t i = 0; i < pens.size(); ++i) {
-            for (std::size_t j = 1; j < pens.size(); ++j) {
-                if (i != j) edges.push_back(Edge{static_cast<int>(i), static_cast<int>(j), sgrCost(pens[i], pens[j])});
-            }
-        }
-        return cheapestArborescence(static_cast<int>(pens.size()), 0, edges);
-    }
-
-    // Each run is reached from the start or from a run reached before, by
-    // the cheapest way the cursor can go: moves, and writes of one cell each
-    // (a byte at least), with the cells after a run that share its last look
-    // free where a REP of that character runs on over them.
-    [[nodiscard]] std::size_t reachCost(const std::vector<Run>& runs) const {
-        // Node 0 is the start, node g + 1 the run g.
-        std::vector<Edge> edges;
-        std::vector<std::size_t> start(kCells, kNever);
-        for (int i = 0; i < kCells; ++i) {
-            const Position at = positionOf(i);
-            std::size_t cost = absoluteCost(at);
-            if (cursor_ && columnCertain_) {
-                cost = moveCost(*cursor_, at);
-            } else if (cursor_) {
-                // The row alone is known: a column is set by CHA or from CR.
-                const std::size_t column = at.column == 1 ? 1 : std::min(3 + digits(at.column), 1 + horizontalCost(1, at.column));
-                cost = std::min(cost, verticalCost(cursor_->row, at.row) + column);
-            }
-            start[static_cast<std::size_t>(i)] = cost;
-        }
-        const auto addEdges = [&](int from, const std::vector<std::size_t>& initial) {
-            const std::vector<std::size_t> distance = shortestPaths(initial);
-            for (std::size_t g = 0; g < runs.size(); ++g) {
-                if (static_cast<int>(g + 1) == from) continue;
-                std::size_t cheapest = kNever;
-                for (int column = runs[g].first; column <= runs[g].last; ++column) {
-                    cheapest = std::min(cheapest, distance[static_cast<std::size_t>(indexOf(runs[g].row, column))]);
-                }
-                edges.push_back(Edge{from, static_cast<int>(g + 1), cheapest});
-            }
-        };
-        addEdges(0, start);
-        for (std::size_t p = 0; p < runs.size(); ++p) {
-            const Run& run = runs[p];
-            // Leaving a run from inside it, not from just after it, costs a
-            // byte more: a move back within it, or a return to finish it;
-            // unless its last cell is a blank an erase could have left.
-            std::vector<std::size_t> initial(kCells, kNever);
-            const bool erasable = after_.at(run.row, run.last).glyph == " " && (can_.erase || can_.characters);
-            for (int column = run.first; column <= std::min(run.last + 1, 80); ++column) {
-                const bool after = column == run.last + 1 || (column == 80 && run.last == 80);
-                initial[static_cast<std::size_t>(indexOf(run.row, column))] = after || erasable ? 0 : 1;
-            }
-            const Look look = lookOf(after_.at(run.row, run.last));
-            if (can_.repeat && look.glyph.size() == 1) {
-                for (int column = run.last + 1; column < 80 && lookOf(after_.at(run.row, column)) == look; ++column) {
-                    initial[static_cast<std::size_t>(indexOf(run.row, column + 1))] = 0;
-                }
-            }
-            addEdges(static_cast<int>(p + 1), initial);
-        }
-        return cheapestArborescence(static_cast<int>(runs.size() + 1), 0, edges);
-    }
-
-    static constexpr int kCells = 25 * 80;
-    static int indexOf(int row, int column) { return (row - 1) * 80 + (column - 1); }
-    static Position positionOf(int i) { return Position{i / 80 + 1, i % 80 + 1}; }
-
-    // The cheapest cost of reaching each position from the initial costs,
-    // by moves and by writing one cell to the right. A move costs the least
-    // of an absolute position and a vertical plus a horizontal part, so all
-    // moves relax at once row by row and column by column; moves compose
-    // into one, so relaxing moves and writes in turn settles in a few rounds.
-    static std::vector<std::size_t> shortestPaths(std::vector<std::size_t> distance) {
-        while (true) {
-            bool changed = false;
-            const std::size_t nearest = *std::min_element(distance.begin(), distance.end());
-            // across[r][c]: the cheapest to stand in row r, column c, moving
-            // only horizontally from a position reached in row r.
-            std::vector<std::array<std::size_t, 81>> across(26);
-            for (int row = 1; row <= 25; ++row) {
-                for (int to = 1; to <= 80; ++to) {
-                    std::size_t best = kNever;
-                    for (int from = 1; from <= 80; ++from) {
-                        const std::size_t d = distance[static_cast<std::size_t>(indexOf(row, from))];
-                        if (d != kNever) best = std::min(best, d + horizontalCost(from, to));
-                    }
-                    across[static_cast<std::size_t>(row)][static_cast<std::size_t>(to)] = best;
-                }
-            }
-            for (int i = 0; i < kCells; ++i) {
-                const Position to = positionOf(i);
-                std::size_t best = nearest == kNever ? kNever : nearest + absoluteCost(to);
-                for (int row = 1; row <= 25; ++row) {
-                    const std::size_t h = across[static_cast<std::size_t>(row)][static_cast<std::size_t>(to.column)];
-                    if (h != kNever) best = std::min(best, h + verticalCost(row, to.row));
-                }
-                if (best < distance[static_cast<std::size_t>(i)]) {
-                    distance[static_cast<std::size_t>(i)] = best;
-                    changed = true;
-                }
-            }
-            for (int i = 1; i < kCells; ++i) {
-                if (positionOf(i).column == 1 || distance[static_cast<std::size_t>(i - 1)] == kNever) continue;
-                if (distance[static_cast<std::size_t>(i - 1)] + 1 < distance[static_cast<std::size_t>(i)]) {
-                    distance[static_cast<std::size_t>(i)] = distance[static_cast<std::size_t>(i - 1)] + 1;
-                    changed = true;
-                }
-            }
-            if (!changed) return distance;
-        }
-    }
-
-    const ScreenModel& before_;
-    const ScreenModel& after_;
-    Capabilities can_;
-    std::optional<Position> cursor_;
-    bool columnCertain_;
-    Pen pen_;
-};
-
-// ---- Measuring ------------------------------------------------------------
 
 struct Figure {
     std::string term;
     std::string what;
     std::size_t bytes;
-    std::size_t bound;
+    std::size_t minimum;
 };
 
-// The frame that `more` adds after `setup`, with the terminal state before
-// it: the model fed everything sent so far. The start-up frame (no bursts
-// at all) comes after the set-up sequences alone, with nothing known of the
-// cursor and the pen taken at its most favourable, the default colours.
-Figure measure(const Terminal& t, const std::string& what, const std::vector<std::string>& setup,
-               const std::vector<std::string>& more, std::size_t fixed) {
-    const std::string enter = enterSequence(t.profile);
-    const bool startup = setup.empty() && more.empty();
-    std::vector<std::string> all = setup;
-    all.insert(all.end(), more.begin(), more.end());
-    const std::string earlier = startup ? enter : enter + outputOf(t.profile, setup);
-    const std::string later = enter + outputOf(t.profile, all);
-    const std::string frame = later.substr(earlier.size());
+double ratioOf(std::size_t bytes, std::size_t minimum) {
+    if (minimum == 0) return bytes == 0 ? 1.0 : std::numeric_limits<double>::infinity();
+    return static_cast<double>(bytes) / static_cast<double>(minimum);
+}
 
-    ScreenModel before(25, 80);
-    before.feed(earlier);
+// The fewest bytes for `frame` from the state `before` shows, bells counted
+// a byte each.
+std::size_t minimumOf(const Terminal& t, const ScreenModel& before, const std::string& frame, bool startup) {
     ScreenModel after = before;
     after.feed(frame);
-    std::optional<Position> cursor;
-    if (!startup) cursor = Position{before.cursorRow(), before.cursorColumn()};
-    const Pen pen = startup ? Pen{"default", "default"} : Pen{before.foreground(), before.background()};
-    const Capabilities can{t.profile.eraseInColour, t.profile.eraseCharacters, t.profile.repeatCharacter};
-    // Each bell is a byte of its own.
+    std::optional<CursorAt> cursor;
+    if (!startup) cursor = CursorAt{before.cursorRow(), before.cursorColumn(), before.cursorColumnCertain()};
+    const MinimumCapabilities can{t.profile.eraseInColour, t.profile.eraseCharacters, t.profile.repeatCharacter};
     const auto bells = static_cast<std::size_t>(after.bells() - before.bells());
-    const std::size_t bound = LowerBound(before, after, can, cursor, before.cursorColumnCertain(), pen).bytes() + bells;
-    const std::size_t set = startup ? enter.size() : 0;
-    return Figure{t.term, what, frame.size() + set + fixed, bound + set + fixed};
+    return exactMinimum(before, after, can, cursor, before.foreground(), before.background()) + bells;
+}
+
+// The start-up: the set-up sequences, the glyph-width question where it is
+// asked (both fixed costs), then the first frame.
+Figure startup(const Terminal& t) {
+    const Run run = runOf(t.profile, {});
+    std::string fixed = enterSequence(t.profile);
+    std::string frame = run.output.substr(0, run.marks.empty() ? run.output.size() : run.marks.front());
+    if (t.profile.checkGlyphWidth && frame.starts_with(GlyphWidthProbe::request())) {
+        fixed += GlyphWidthProbe::request();
+        frame.erase(0, GlyphWidthProbe::request().size());
+    }
+    ScreenModel before(25, 80);
+    before.feed(fixed);
+    return Figure{t.term, "start-up", fixed.size() + frame.size(), fixed.size() + minimumOf(t, before, frame, true)};
+}
+
+// The frame of the last burst after the others; for Esc, with the restore
+// sequence.
+Figure lastFrame(const Terminal& t, const std::string& what, std::vector<std::string> bursts) {
+    const bool exit = bursts.back() == "\x1b";
+    const Run run = runOf(t.profile, bursts);
+    const std::size_t begin = run.marks[bursts.size() - 1];
+    const std::size_t end = exit ? run.output.size() : run.marks[bursts.size()];
+    ScreenModel before(25, 80);
+    before.feed(enterSequence(t.profile) + run.output.substr(0, begin));
+    const std::string frame = run.output.substr(begin, end - begin);
+    const std::size_t restore = exit ? restoreSequence(t.profile).size() : 0;
+    return Figure{t.term, what, frame.size() + restore, minimumOf(t, before, frame, false) + restore};
+}
+
+// Every key of a session, each from the state the keys before left.
+struct Session {
+    std::size_t keys = 0;
+    std::size_t bytes = 0;
+    std::size_t minimum = 0;
+    double ratioSum = 0;
+    double worst = 0;
+    std::size_t worstKey = 0;
+    std::size_t worstBytes = 0;
+    std::size_t worstMinimum = 0;
+};
+
+Session session(const Terminal& t, const std::vector<std::string>& keys) {
+    const Run run = runOf(t.profile, keys);
+    ScreenModel shown(25, 80);
+    shown.feed(enterSequence(t.profile) + run.output.substr(0, run.marks.front()));
+    Session s;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string frame = run.output.substr(run.marks[k], run.marks[k + 1] - run.marks[k]);
+        const std::size_t minimum = minimumOf(t, shown, frame, false);
+        shown.feed(frame);
+        const double ratio = ratioOf(frame.size(), minimum);
+        ++s.keys;
+        s.bytes += frame.size();
+        s.minimum += minimum;
+        s.ratioSum += ratio;
+        if (ratio > s.worst) {
+            s.worst = ratio;
+            s.worstKey = k;
+            s.worstBytes = frame.size();
+            s.worstMinimum = minimum;
+        }
+    }
+    return s;
 }
 
 // The keys the pty benchmark types in turn, all of which change the screen.
-constexpr const char* kCycle[] = {"\x1b[A", "\x1b[5~", "\x1bOP", "\x1b[2~", "\x1b[B",
-                                  "\x1b[6~", "+",       "\x1b[3~", "\x1b[A", "\x1b[H"};
+const std::vector<std::string> kCycle = {"\x1b[A", "\x1b[5~", "\x1bOP", "\x1b[2~", "\x1b[B",
+                                         "\x1b[6~", "+",       "\x1b[3~", "\x1b[A", "\x1b[H"};
 
 const char* nameOf(std::string_view key) {
     if (key == "\x1b[A") return "Up";
     if (key == "\x1b[B") return "Down";
+    if (key == "\x1b[C") return "Right";
+    if (key == "\x1b[D") return "Left";
     if (key == "\x1b[5~") return "PgUp";
     if (key == "\x1b[6~") return "PgDn";
     if (key == "\x1b[2~") return "Ins";
@@ -521,77 +199,124 @@ const char* nameOf(std::string_view key) {
     return "+";
 }
 
+// 1,000 handled keys drawn at random, the same every run.
+std::vector<std::string> randomKeys() {
+    const std::vector<std::string> handled = {"\x1b[A",  "\x1b[B",  "\x1b[C", "\x1b[D", "\x1b[5~", "\x1b[6~",
+                                              "\x1b[2~", "\x1b[3~", "\x1bOP", "+",      "\x1b[H"};
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<std::size_t> pick(0, handled.size() - 1);
+    std::vector<std::string> keys;
+    for (int k = 0; k < 1000; ++k) keys.push_back(handled[pick(random)]);
+    return keys;
+}
+
 struct Key {
     const char* label;
-    std::vector<std::string> setup;
-    const char* key;
+    std::vector<std::string> bursts;
 };
 
 int run(int argc, char** argv) {
     const char* jsonPath = nullptr;
+    bool framesToo = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) {
             jsonPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--sessions-only") == 0) {
+            framesToo = false;
         } else {
-            std::fprintf(stderr, "usage: frame_bytes [--json PATH]\n");
+            std::fprintf(stderr, "usage: frame_bytes [--json PATH] [--sessions-only]\n");
             return 2;
         }
     }
     const std::vector<Terminal> terminals = {
         terminalOf("xterm", "xterm", false),
         terminalOf("xterm-256color", "xterm-256color", false),
+        terminalOf("24-bit", "xterm-256color", false, false, "truecolor"),
         terminalOf("xterm (itself)", "xterm", false, true),
         terminalOf("tmux-256color", "tmux-256color", true),
         terminalOf("screen", "screen", false),
         terminalOf("linux", "linux", false),
+        terminalOf("st-256color", "st-256color", false),
+        terminalOf("xterm-kitty", "xterm-kitty", false, false, "truecolor"),
+        terminalOf("alacritty", "alacritty", false, false, "truecolor"),
+        terminalOf("mlterm", "mlterm", false),
     };
     const std::vector<Key> keys = {
-        {"Up", {}, "\x1b[A"},
-        {"PgUp", {}, "\x1b[5~"},
-        {"F1", {}, "\x1bOP"},
-        {"Ins", {}, "\x1b[2~"},
-        {"x (unhandled)", {}, "x"},
-        {"Ins after Ins", {"\x1b[2~"}, "\x1b[2~"},
-        {"Del after Home", {"\x1b[H"}, "\x1b[3~"},
-        {"Down after Up", {"\x1b[A"}, "\x1b[B"},
-        {"F1 after F1", {"\x1bOP"}, "\x1bOP"},
+        {"Up", {"\x1b[A"}},
+        {"PgUp", {"\x1b[5~"}},
+        {"F1", {"\x1bOP"}},
+        {"Ins", {"\x1b[2~"}},
+        {"x (unhandled)", {"x"}},
+        {"Ins after Ins", {"\x1b[2~", "\x1b[2~"}},
+        {"Del after Home", {"\x1b[H", "\x1b[3~"}},
+        {"Down after Up", {"\x1b[A", "\x1b[B"}},
+        {"F1 after F1", {"\x1bOP", "\x1bOP"}},
+        {"10,000 + then Up", {std::string(10000, '+') + "\x1b[A"}},
     };
+    const std::vector<std::string> cycles = [] {
+        std::vector<std::string> all;
+        for (int round = 0; round < 10; ++round) all.insert(all.end(), kCycle.begin(), kCycle.end());
+        return all;
+    }();
+    const std::vector<std::string> random = randomKeys();
 
     std::vector<Figure> figures;
-    for (const Terminal& t : terminals) {
-        figures.push_back(measure(t, "start-up", {}, {}, 0));
-        figures.push_back(measure(t, "exit", {}, {"\x1b"}, restoreSequence(t.profile).size()));
-        // After keys the pen and the cursor stand elsewhere than at start-up.
-        const std::vector<std::string> session(std::begin(kCycle), std::end(kCycle));
-        figures.push_back(measure(t, "exit after a session", session, {"\x1b"}, restoreSequence(t.profile).size()));
-        if (std::strcmp(t.term, "xterm") == 0 || std::strcmp(t.term, "xterm-256color") == 0) {
-            for (const Key& key : keys) figures.push_back(measure(t, key.label, key.setup, {key.key}, 0));
-            // The pty benchmark's cycle of keys, once through and then each
-            // key of the second time round.
-            std::vector<std::string> typed(std::begin(kCycle), std::end(kCycle));
-            for (const char* key : kCycle) {
-                const std::string label = std::string(nameOf(key)) + ", in a session";
-                figures.push_back(measure(t, label, typed, {key}, 0));
-                typed.emplace_back(key);
-            }
-            figures.push_back(measure(t, "10,000 + then Up", {}, {std::string(10000, '+') + "\x1b[A"}, 0));
-        }
-    }
-
-    std::printf("Bytes sent, in process, beside a lower bound on any output from the same state\n");
+    std::vector<JsonObject> sessions;
+    std::printf("Bytes sent, in process, beside the fewest any output needs from the same state\n");
     std::printf("(start-up: set-up sequences and first frame; exit: last frame and restore sequence)\n\n");
-    std::printf("  %-16s %-22s %8s %8s %7s\n", "TERM", "frame", "bytes", "bound", "ratio");
+    std::printf("  %-16s %-22s %8s %8s %7s\n", "TERM", "frame", "bytes", "minimum", "ratio");
     std::vector<JsonObject> rows;
-    for (const Figure& f : figures) {
-        const double ratio = f.bound == 0 ? (f.bytes == 0 ? 1.0 : std::numeric_limits<double>::infinity())
-                                          : static_cast<double>(f.bytes) / static_cast<double>(f.bound);
-        std::printf("  %-16s %-22s %8zu %8zu %7.3f\n", f.term.c_str(), f.what.c_str(), f.bytes, f.bound, ratio);
+    const auto report = [&rows](const Figure& f) {
+        const double ratio = ratioOf(f.bytes, f.minimum);
+        std::printf("  %-16s %-22s %8zu %8zu %7.3f\n", f.term.c_str(), f.what.c_str(), f.bytes, f.minimum, ratio);
+        std::fflush(stdout);
         rows.push_back(JsonObject()
                            .string("term", f.term)
                            .string("frame", f.what)
                            .integer("bytes", static_cast<long long>(f.bytes))
-                           .integer("lower_bound", static_cast<long long>(f.bound))
+                           .integer("minimum", static_cast<long long>(f.minimum))
                            .number("ratio", ratio));
+    };
+    for (const Terminal& t : terminals) {
+        if (!framesToo) break;
+        report(startup(t));
+        report(lastFrame(t, "exit", {"\x1b"}));
+        std::vector<std::string> afterSession = kCycle;
+        afterSession.emplace_back("\x1b");
+        report(lastFrame(t, "exit after a session", afterSession));
+        const std::string_view term = t.term;
+        if (term == "xterm" || term == "xterm-256color" || term == "24-bit") {
+            for (const Key& key : keys) report(lastFrame(t, key.label, key.bursts));
+        }
+    }
+
+    std::printf("\nEvery key of a session, each beside the fewest bytes from the state the keys before left\n\n");
+    std::printf("  %-16s %-24s %6s %9s %9s %7s %7s  %s\n", "TERM", "session", "keys", "bytes", "minimum", "mean",
+                "worst", "worst key (bytes / minimum)");
+    for (const Terminal& t : terminals) {
+        // One profile per colour depth: the others differ only in erases.
+        const std::string_view term = t.term;
+        if (term != "xterm" && term != "xterm-256color" && term != "24-bit" && term != "tmux-256color") continue;
+        for (const auto& [name, typed] : {std::pair{"cycle of ten, ten times", &cycles},
+                                          std::pair{"1,000 random keys", &random}}) {
+            const Session s = session(t, *typed);
+            const double mean = s.ratioSum / static_cast<double>(s.keys);
+            std::printf("  %-16s %-24s %6zu %9zu %9zu %7.3f %7.3f  %s, key %zu (%zu / %zu)\n", t.term, name, s.keys,
+                        s.bytes, s.minimum, mean, s.worst, nameOf((*typed)[s.worstKey]), s.worstKey + 1, s.worstBytes,
+                        s.worstMinimum);
+            std::fflush(stdout);
+            sessions.push_back(JsonObject()
+                                   .string("term", t.term)
+                                   .string("session", name)
+                                   .integer("keys", static_cast<long long>(s.keys))
+                                   .integer("bytes", static_cast<long long>(s.bytes))
+                                   .integer("minimum", static_cast<long long>(s.minimum))
+                                   .number("mean_ratio", mean)
+                                   .number("worst_ratio", s.worst)
+                                   .string("worst_key", nameOf((*typed)[s.worstKey]))
+                                   .integer("worst_key_bytes", static_cast<long long>(s.worstBytes))
+                                   .integer("worst_key_minimum", static_cast<long long>(s.worstMinimum)));
+        }
     }
     if (jsonPath != nullptr) {
         FILE* file = std::fopen(jsonPath, "w");
@@ -599,7 +324,7 @@ int run(int argc, char** argv) {
             std::perror(jsonPath);
             return 1;
         }
-        std::fprintf(file, "%s\n", JsonObject().array("frames", rows).text().c_str());
+        std::fprintf(file, "%s\n", JsonObject().array("frames", rows).array("sessions", sessions).text().c_str());
         std::fclose(file);
     }
     return 0;

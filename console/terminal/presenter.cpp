@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "cp437.h"
 #include "size_notice.h"
-#include "vga_palette.h"
+#include "terminal_encoding.h"
 
 namespace quorl {
 namespace {
@@ -20,58 +21,27 @@ std::string synchronized(std::string frame) {
     return "\x1b[?2026h" + frame + "\x1b[?2026l";
 }
 
-// The PC numbers its colours blue, green, red from bit 0; ANSI red, green, blue.
-int ansiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
-
-std::string colourParam(ColorMode mode, int pc, bool background, bool brightBackgrounds) {
-    switch (mode) {
-    case ColorMode::TrueColor: {
-        const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(pc)];
-        return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.red) + ';' +
-               std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
-    }
-    case ColorMode::Indexed256:
-        return std::string(background ? "48;5;" : "38;5;") +
-               std::to_string(kNearest256[static_cast<std::size_t>(pc)]);
-    case ColorMode::Ansi16:
-    case ColorMode::Monochrome:
-        break;
-    }
-    const bool bright = pc >= 8 && (!background || brightBackgrounds);
-    const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
-    return std::to_string(base + ansiIndex(pc & 7));
-}
-
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
-
-std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 10; }
-
-// CSI n <final>, the count left out where it is 1 (the default).
-void appendCounted(std::string& out, int n, char final) {
-    out += "\x1b[";
-    if (n != 1) appendNumber(out, n);
-    out += final;
-}
-
-std::size_t countedLength(int n) { return 3 + (n != 1 ? digits(n) : 0); }
-
 }  // namespace
 
-Presenter::Presenter(const TerminalProfile& profile) : profile_(profile) {
+Presenter::Presenter(const TerminalProfile& profile) : profile_(profile), colours_(profile) { setGlyphs(); }
+
+void Presenter::setGlyphs() {
     for (int code = 0; code < 256; ++code) {
         std::string& bytes = glyphBytes_[static_cast<std::size_t>(code)];
         const auto byte = static_cast<std::uint8_t>(code);
+        bytes.clear();
         if (profile_.unicode) {
             appendUtf8(bytes, cp437ToUnicode(byte));
         } else {
             bytes.push_back(cp437ToAscii(byte));
         }
     }
-    for (int pc = 0; pc < 16; ++pc) {
-        const auto i = static_cast<std::size_t>(pc);
-        foregroundParams_[i] = colourParam(profile_.colorMode, pc, false, profile_.brightBackgrounds);
-        backgroundParams_[i] = colourParam(profile_.colorMode, pc, true, profile_.brightBackgrounds);
-    }
+}
+
+void Presenter::drawAscii() {
+    profile_.unicode = false;
+    setGlyphs();
+    invalidate();
 }
 
 void Presenter::invalidate() {
@@ -137,7 +107,7 @@ bool Presenter::looksSame(const TermCell& a, const TermCell& b) {
     return a.background == b.background && (a.glyph == ' ' || a.foreground == b.foreground);
 }
 
-bool Presenter::penDraws(const Pen& pen, const TermCell& cell) const {
+bool Presenter::penDraws(const PenState& pen, const TermCell& cell) const {
     if (!pen.known || pen.plain != cell.plain) return false;
     if (cell.plain) return true;
     return pen.background == cell.background && (cell.glyph == ' ' || pen.foreground == cell.foreground);
@@ -205,93 +175,9 @@ void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
     }
 }
 
-// The shortest way to (row, column): an absolute position, or a vertical
-// move (line feeds, CUD, CUU) with a horizontal one (CR, backspaces, CUF,
-// CUB, CHA, or CR and CUF where the column is not known). Returns its
-// length; the bytes go to `out` when it is given.
-std::size_t Presenter::movement(const Cursor& from, int row, int column, std::string* out) const {
-    const std::size_t absolute =
-        3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
-    enum class Vertical { None, LineFeeds, Counted } vertical = Vertical::None;
-    enum class Horizontal { None, Return, Backspaces, Counted, ToColumn, ReturnThenRight } horizontal = Horizontal::None;
-    std::size_t length = absolute;
-    if (from.known) {
-        const int down = row - from.row;
-        std::size_t verticalLength = 0;
-        if (down > 0 && down <= 3) {
-            // Raw mode sends a line feed as it is: one row down, same column.
-            vertical = Vertical::LineFeeds;
-            verticalLength = static_cast<std::size_t>(down);
-        } else if (down != 0) {
-            vertical = Vertical::Counted;
-            verticalLength = countedLength(std::abs(down));
-        }
-        const int right = column - from.column;
-        std::size_t horizontalLength = 0;
-        if (column == 1 && (right != 0 || !from.columnKnown)) {
-            horizontal = Horizontal::Return;
-            horizontalLength = 1;
-        } else if (!from.columnKnown) {
-            horizontal = Horizontal::ToColumn;
-            horizontalLength = 3 + digits(column);
-            if (1 + countedLength(column - 1) < horizontalLength) {
-                horizontal = Horizontal::ReturnThenRight;
-                horizontalLength = 1 + countedLength(column - 1);
-            }
-        } else if (right < 0 && right >= -3) {
-            horizontal = Horizontal::Backspaces;
-            horizontalLength = static_cast<std::size_t>(-right);
-        } else if (right != 0) {
-            horizontal = Horizontal::Counted;
-            horizontalLength = countedLength(std::abs(right));
-            if (3 + digits(column) < horizontalLength) {
-                horizontal = Horizontal::ToColumn;
-                horizontalLength = 3 + digits(column);
-            }
-        }
-        if (verticalLength + horizontalLength < absolute) {
-            length = verticalLength + horizontalLength;
-        } else {
-            vertical = Vertical::None;
-            horizontal = Horizontal::None;
-        }
-    }
-    if (out == nullptr) return length;
-    if (length == absolute && vertical == Vertical::None && horizontal == Horizontal::None) {
-        *out += "\x1b[";
-        if (row != 1 || column != 1) appendNumber(*out, row);
-        if (column != 1) {
-            *out += ';';
-            appendNumber(*out, column);
-        }
-        *out += 'H';
-        return length;
-    }
-    const int down = row - from.row;
-    if (vertical == Vertical::LineFeeds) out->append(static_cast<std::size_t>(down), '\n');
-    if (vertical == Vertical::Counted) appendCounted(*out, std::abs(down), down > 0 ? 'B' : 'A');
-    const int right = column - from.column;
-    switch (horizontal) {
-    case Horizontal::None: break;
-    case Horizontal::Return: out->push_back('\r'); break;
-    case Horizontal::Backspaces: out->append(static_cast<std::size_t>(-right), '\b'); break;
-    case Horizontal::Counted: appendCounted(*out, std::abs(right), right > 0 ? 'C' : 'D'); break;
-    case Horizontal::ToColumn:
-        *out += "\x1b[";
-        appendNumber(*out, column);
-        *out += 'G';
-        break;
-    case Horizontal::ReturnThenRight:
-        out->push_back('\r');
-        appendCounted(*out, column - 1, 'C');
-        break;
-    }
-    return length;
-}
-
 void Presenter::moveTo(std::string& out, int row, int column) {
     if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column == cursor_.column) return;
-    const std::size_t move = movement(cursor_, row, column, nullptr);
+    const std::size_t move = cursorMovement(cursor_, row, column);
     if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column > cursor_.column) {
         // Rewriting the unchanged cells in between can be shorter than any
         // movement.
@@ -304,12 +190,46 @@ void Presenter::moveTo(std::string& out, int row, int column) {
         }
         if (possible && rewrite < move) {
             for (int c = cursor_.column; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
-            cursor_ = Cursor{true, row, column, true};
+            cursor_ = CursorState{true, row, column, true};
             return;
         }
     }
-    movement(cursor_, row, column, &out);
-    cursor_ = Cursor{true, row, column, true};
+    cursorMovement(cursor_, row, column, &out);
+    cursor_ = CursorState{true, row, column, true};
+}
+
+// Moves to (row, column) and sets the pen for `cell`; or, where shorter,
+// moves to a column a little before it, sets the pen, and writes the
+// unchanged cells in between again with it (a blank or two on the same
+// background, say, after a move straight down).
+void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next) {
+    const PenState penBefore = pen_;
+    const CursorState cursorBefore = cursor_;
+    std::string best;
+    moveTo(best, row, column);
+    setPen(best, cell, next);
+    const PenState penAfter = pen_;
+    constexpr int kLongestRewrite = 4;
+    if (cursorBefore.known && cursorBefore.columnKnown && cursorBefore.row != row) {
+        for (int from = std::max(area_.left, column - kLongestRewrite); from < column; ++from) {
+            pen_ = penBefore;
+            std::string tried;
+            cursorMovement(cursorBefore, row, from, &tried);
+            setPen(tried, cell, next);
+            bool possible = true;
+            for (int c = from; c < column && possible; ++c) {
+                const std::size_t i = index(row, c);
+                possible = known_[i] && penDraws(pen_, shown_[i]);
+                if (possible) tried += glyphBytes_[shown_[i].glyph];
+            }
+            if (possible && tried.size() < best.size() && pen_.foreground == penAfter.foreground) {
+                best = std::move(tried);
+            }
+        }
+        pen_ = penAfter;
+    }
+    cursor_ = CursorState{true, row, column, true};
+    out += best;
 }
 
 std::size_t Presenter::gapCost(int row, int from, int to) const {
@@ -317,7 +237,7 @@ std::size_t Presenter::gapCost(int row, int from, int to) const {
     // draws: rewriting them is the alternative to moving.
     if (from == to) return 0;
     const std::size_t rewrite = static_cast<std::size_t>(to - from) * glyphBytes_[desired_[index(row, from)].glyph].size();
-    return std::min(rewrite, movement(Cursor{true, row, from, true}, row, to, nullptr));
+    return std::min(rewrite, cursorMovement(CursorState{true, row, from, true}, row, to));
 }
 
 // The first of cells[from...] that a pen drawing `cell` would not draw as it
@@ -334,39 +254,22 @@ const Presenter::TermCell* Presenter::nextDrawn(const std::vector<std::uint32_t>
 
 void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
     if (penDraws(pen_, cell)) return;
-    if (cell.plain) {
-        out += "\x1b[0m";
-        pen_ = Pen{true, true, 0, 0};
-        return;
-    }
-    const bool reset = !pen_.known || pen_.plain;
-    const bool background = reset || cell.background != pen_.background;
     // A blank needs no foreground; but when the next cell drawn shares its
     // background and needs one, setting both now saves a second change.
     std::uint8_t wanted = cell.foreground;
     bool foreground = cell.glyph != ' ';
-    if (!foreground && next != nullptr && !next->plain && next->glyph != ' ' &&
+    if (!foreground && !cell.plain && next != nullptr && !next->plain && next->glyph != ' ' &&
         next->background == cell.background) {
         wanted = next->foreground;
         foreground = true;
     }
-    foreground = reset || (foreground && wanted != pen_.foreground);
-    out += "\x1b[";
-    if (reset) out += "0;";
-    if (foreground) out += foregroundParams_[wanted];
-    if (foreground && background) out += ';';
-    if (background) out += backgroundParams_[cell.background];
-    out += 'm';
-    pen_.known = true;
-    pen_.plain = false;
-    if (foreground) pen_.foreground = wanted;
-    pen_.background = cell.background;
+    pen_ = colours_.change(out, pen_, PenState{true, cell.plain, wanted, cell.background}, foreground);
 }
 
 void Presenter::wrote(int row, int lastColumn) {
     // With autowrap off the cursor sticks at the last column; its column
     // there differs between terminals, so it is forgotten.
-    cursor_ = Cursor{true, row, lastColumn + 1, lastColumn < size_.columns};
+    cursor_ = CursorState{true, row, lastColumn + 1, lastColumn < size_.columns};
 }
 
 // Paints cells[k] and the cells after it in its row that look the same
@@ -391,13 +294,12 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     const int nextRow = hasNext ? rowOf(cells[last + 1]) : 0;
     const int nextColumn = hasNext ? columnOf(cells[last + 1]) : 0;
 
-    moveTo(out, row, column);
-    setPen(out, cell, nextDrawn(cells, last + 1, cell));
+    moveAndSetPen(out, row, column, cell, nextDrawn(cells, last + 1, cell));
 
     const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
-    const auto thenTo = [&](const Cursor& from) { return hasNext ? movement(from, nextRow, nextColumn, nullptr) : 0; };
-    const Cursor afterWriting{true, row, lastColumn + 1, lastColumn < size_.columns};
-    const Cursor afterErasing{true, row, column, true};
+    const auto thenTo = [&](const CursorState& from) { return hasNext ? cursorMovement(from, nextRow, nextColumn) : 0; };
+    const CursorState afterWriting{true, row, lastColumn + 1, lastColumn < size_.columns};
+    const CursorState afterErasing{true, row, column, true};
 
     enum class Way { Write, Repeat, EraseCharacters, EraseLine };
     Way way = Way::Write;
@@ -462,6 +364,28 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     k = last + 1;
 }
 
+// Paints each of `ways` ways in turn from the same state (the rows that
+// start at `rows`, the pen and the cursor) and keeps the shortest output
+// with the state it left, the first of equal ones; paintWay(way, out)
+// paints one, or returns false where that way does not apply.
+template <typename PaintWay>
+std::string Presenter::shortestWay(std::vector<std::size_t> rows, std::size_t ways, PaintWay&& paintWay) {
+    const Snapshot before = snapshot(std::move(rows));
+    std::optional<std::string> best;
+    std::optional<Snapshot> chosen;
+    for (std::size_t way = 0; way < ways; ++way) {
+        if (way > 0) restore(before);
+        std::string tried;
+        if (!paintWay(way, tried)) continue;
+        if (!best || tried.size() < best->size()) {
+            best = std::move(tried);
+            chosen = snapshot(before.rowStarts);
+        }
+    }
+    restore(chosen ? *chosen : before);
+    return best ? std::move(*best) : std::string();
+}
+
 std::string Presenter::paint(const std::vector<std::uint32_t>& cells) {
     std::string out;
     for (std::size_t begin = 0; begin < cells.size();) {
@@ -510,23 +434,18 @@ void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cel
         return;
     }
 
-    const std::vector<std::size_t> rows{index(rowOf(cells[begin]), area_.left)};
-    const Snapshot before = snapshot(rows);
-    std::string best;
-    paintRuns(best);
-    Snapshot chosen = snapshot(rows);
-    for (const std::size_t b : candidates) {
-        if (b == 17) continue;
-        restore(before);
-        const TermCell blank = b == 16 ? TermCell{' ', 7, 0, true} : TermCell{' ', 7, static_cast<std::uint8_t>(b), false};
-        std::string tried;
-        if (underpaint(tried, cells, begin, end, blank) && tried.size() < best.size()) {
-            best = std::move(tried);
-            chosen = snapshot(rows);
-        }
-    }
-    restore(chosen);
-    out += best;
+    out += shortestWay({index(rowOf(cells[begin]), area_.left)}, 1 + candidates.size(),
+                       [&](std::size_t way, std::string& into) {
+                           if (way == 0) {
+                               paintRuns(into);
+                               return true;
+                           }
+                           const std::size_t b = candidates[way - 1];
+                           if (b == 17) return false;
+                           const TermCell blank = b == 16 ? TermCell{' ', 7, 0, true}
+                                                          : TermCell{' ', 7, static_cast<std::uint8_t>(b), false};
+                           return underpaint(into, cells, begin, end, blank);
+                       });
 }
 
 // Erases the row in `blank` from its first change to its last change that
@@ -594,21 +513,17 @@ std::string Presenter::paintInBestOrder() {
 
     std::vector<std::size_t> rows;
     for (const std::size_t k : starts) rows.push_back(index(rowOf(changed_[k]), area_.left));
-    const Snapshot before = snapshot(rows);
-    std::string best = paint(changed_);
-    Snapshot chosen = snapshot(rows);
-    for (std::size_t r = 1; r < starts.size(); ++r) {
-        restore(before);
-        reordered_.assign(changed_.begin() + static_cast<std::ptrdiff_t>(starts[r]), changed_.end());
-        reordered_.insert(reordered_.end(), changed_.begin(), changed_.begin() + static_cast<std::ptrdiff_t>(starts[r]));
-        std::string tried = paint(reordered_);
-        if (tried.size() < best.size()) {
-            best = std::move(tried);
-            chosen = snapshot(rows);
+    return shortestWay(std::move(rows), starts.size(), [&](std::size_t first, std::string& into) {
+        if (first == 0) {
+            into = paint(changed_);
+            return true;
         }
-    }
-    restore(chosen);
-    return best;
+        const auto split = changed_.begin() + static_cast<std::ptrdiff_t>(starts[first]);
+        reordered_.assign(split, changed_.end());
+        reordered_.insert(reordered_.end(), changed_.begin(), split);
+        into = paint(reordered_);
+        return true;
+    });
 }
 
 Presenter::TermCell Presenter::commonBlank() const {
@@ -651,24 +566,14 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
     collectChanges(screen, true);
     if (changed_.empty()) return {};
 
-    const Pen penBefore = pen_;
-    const Cursor cursorBefore = cursor_;
-    std::string out = paintInBestOrder();
     // When much changes, erasing everything first may cost less. Either way
-    // every cell ends looking as wanted, so the shadow fits both.
-    if (profile_.eraseInColour && changed_.size() * 4 >= desired_.size()) {
-        const Pen penAfter = pen_;
-        const Cursor cursorAfter = cursor_;
-        pen_ = penBefore;
-        cursor_ = cursorBefore;
-        std::string erased = paintAfterErase();
-        if (erased.size() < out.size()) {
-            out = std::move(erased);
-        } else {
-            pen_ = penAfter;
-            cursor_ = cursorAfter;
-        }
-    }
+    // every cell ends looking as wanted, so the shadow fits both: only the
+    // pen and the cursor are kept for each.
+    const bool eraseMayPay = profile_.eraseInColour && changed_.size() * 4 >= desired_.size();
+    std::string out = shortestWay({}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into) {
+        into = way == 0 ? paintInBestOrder() : paintAfterErase();
+        return true;
+    });
     return synchronized(std::move(out));
 }
 

@@ -20,6 +20,7 @@
 
 #include "screen_buffer.h"
 #include "terminal.h"
+#include "terminal_encoding.h"
 #include "terminal_profile.h"
 
 namespace quorl {
@@ -41,26 +42,16 @@ public:
     // What the terminal shows is unknown: the next render paints every cell.
     void invalidate();
 
+    // From now on the ASCII stand-ins, every cell painted again: the
+    // terminal draws the Unicode glyphs too wide.
+    void drawAscii();
+
 private:
     struct TermCell {
         std::uint8_t glyph = ' ';  // code page 437
         std::uint8_t foreground = 7;
         std::uint8_t background = 0;
         bool plain = false;  // the terminal's own default colours
-    };
-    struct Pen {
-        bool known = false;
-        bool plain = false;
-        std::uint8_t foreground = 0;
-        std::uint8_t background = 0;
-    };
-    struct Cursor {
-        bool known = false;
-        int row = 1;  // of the terminal
-        int column = 1;
-        // After the last column is written the row is still certain, the
-        // column not: terminals disagree on where the cursor stays.
-        bool columnKnown = true;
     };
     // The painted part of the terminal, in the terminal's 1-based rows and
     // columns.
@@ -77,12 +68,15 @@ private:
         std::vector<std::size_t> rowStarts;  // each row's first cell
         std::vector<TermCell> shown;
         std::vector<std::uint8_t> known;
-        Pen pen;
-        Cursor cursor;
+        PenState pen;
+        CursorState cursor;
     };
 
+    void setGlyphs();
     [[nodiscard]] Snapshot snapshot(std::vector<std::size_t> rowStarts) const;
     void restore(const Snapshot& saved);
+    template <typename PaintWay>
+    std::string shortestWay(std::vector<std::size_t> rows, std::size_t ways, PaintWay&& paintWay);
     void resize(TerminalSize size);
     void compose(const ScreenBuffer& screen);
     void composeSizeNotice();
@@ -97,10 +91,10 @@ private:
     void paintRun(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t& k, std::size_t end);
 
     [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
-    [[nodiscard]] bool penDraws(const Pen& pen, const TermCell& cell) const;
+    [[nodiscard]] bool penDraws(const PenState& pen, const TermCell& cell) const;
     [[nodiscard]] bool repeatable(const TermCell& cell) const;
     void moveTo(std::string& out, int row, int column);
-    std::size_t movement(const Cursor& from, int row, int column, std::string* out) const;
+    void moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next);
     [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
     [[nodiscard]] const TermCell* nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
                                             const TermCell& cell) const;
@@ -120,8 +114,7 @@ private:
 
     TerminalProfile profile_;
     std::array<std::string, 256> glyphBytes_;
-    std::array<std::string, 16> foregroundParams_;
-    std::array<std::string, 16> backgroundParams_;
+    ColourEncoding colours_;
 
     TerminalSize size_{0, 0};
     Area area_;
@@ -138,8 +131,8 @@ private:
     // only the rows that differ from it are composed and compared.
     ScreenBuffer last_;
     bool lastValid_ = false;
-    Pen pen_;
-    Cursor cursor_;
+    PenState pen_;
+    CursorState cursor_;
 };
 
 }  // namespace quorl

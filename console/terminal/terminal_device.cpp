@@ -21,6 +21,10 @@ TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profil
 void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
     std::string frame = presenter_.render(screen, terminal_.size());
+    if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) {
+        frame.insert(0, GlyphWidthProbe::request());
+        probeSent_ = true;
+    }
     frame += bells_;
     bells_.clear();
     if (!frame.empty()) terminal_.write(frame);
@@ -40,7 +44,12 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
         const milliseconds left = ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
         timeout = timeout ? std::min(*timeout, left) : left;
     }
-    const TerminalInput input = terminal_.read(timeout);
+    TerminalInput input = terminal_.read(timeout);
+    if (probeSent_ && !probe_.answered()) {
+        input.bytes = probe_.filter(input.bytes);
+        // The next frame paints every cell again, in ASCII.
+        if (probe_.answered() && probe_.wide()) presenter_.drawAscii();
+    }
     if (!input.bytes.empty()) {
         decoder_.feed(input.bytes);
         lastInput_ = terminal_.now();

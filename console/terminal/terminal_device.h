@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console_device.h"
+#include "glyph_width_probe.h"
 #include "key_decoder.h"
 #include "presenter.h"
 #include "terminal.h"
@@ -31,6 +32,10 @@ private:
     TerminalProfile profile_;
     Presenter presenter_;
     KeyDecoder decoder_;
+    // Asked with the first frame where the glyphs may be drawn wide; a wide
+    // answer turns the presenter to the ASCII stand-ins.
+    GlyphWidthProbe probe_;
+    bool probeSent_ = false;
     std::string bells_;  // bell bytes due with the next frame
     Clock::time_point lastInput_{};
     bool released_ = false;

@@ -6,19 +6,26 @@ std::string enterSequence(const TerminalProfile& profile) {
     std::string out;
     if (!profile.linuxConsole) out += "\x1b[?1049h";
     out += "\x1b[?25l\x1b[?7l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";
+    // What an earlier program may have left: line drawing in G0 or G1
+    // shifted in, insert mode, origin mode, scroll margins.
+    out += "\x1b(B\x0f\x1b[4l\x1b[?6l\x1b[r";
     return out;
 }
 
 std::string restoreSequence(const TerminalProfile& profile) {
-    std::string out = "\x18\x1b[m\x1b[?7h\x1b[?25h";
+    // A frame cut short by a signal may have begun synchronized output.
+    std::string out = "\x18\x1b[?2026l\x1b[m\x1b[?7h\x1b[?25h";
     if (profile.linuxConsole) {
         // Bell pitch and length outlast the program on the console. With no
         // alternate screen to leave, the screen is cleared in the console's
         // own colours (SGR 0 came first) from the cursor put at its top.
         out += "\x1b[10]\x1b[11]\x1b[H\x1b[J";
-    } else {
-        out += "\x1b[?1049l";
+        return out;
     }
+    // Where leaving the alternate screen may restore nothing, the user is
+    // not left the program's last screen and a cursor in its corner.
+    if (!profile.restoresScreen) out += "\x1b[H\x1b[J";
+    out += "\x1b[?1049l";
     return out;
 }
 

@@ -10,10 +10,14 @@ namespace quorl {
 
 // Alternate screen (not on the Linux console, which has none), cursor
 // hidden, autowrap off, and any mouse reporting a crashed program left on
-// turned off. The keypad is left in its mode: the decoder reads both.
+// turned off; ASCII in G0 and shifted in, replace mode, origin mode off
+// and full-screen scroll margins. The keypad is left in its mode: the
+// decoder reads both.
 std::string enterSequence(const TerminalProfile& profile);
 
-// Begins with CAN, which aborts an escape sequence cut off half-way.
+// Begins with CAN, which aborts an escape sequence cut off half-way, and
+// the end of synchronized output; clears the screen before leaving the
+// alternate screen where that may not give the user's screen back.
 std::string restoreSequence(const TerminalProfile& profile);
 
 }  // namespace quorl

@@ -28,6 +28,7 @@ struct EraseAndRepeat {
     bool erase = false;       // ED and EL in the current background
     bool characters = false;  // ECH in the current background
     bool repeat = false;      // REP
+    bool alternateScreen = false;  // leaving it gives the user's screen back
 };
 
 // What the terminal named by TERM is known to do. A name of tmux's or
@@ -37,29 +38,44 @@ struct EraseAndRepeat {
 // name, so there nothing is assumed. These are the xterm entries whose terminfo
 // claims bce, ech and rep; rxvt's claims bce, rxvt-unicode's ech as well,
 // the Linux console's bce and ech. tmux fills ED, EL and ECH with the
-// current background although its terminfo entries do not claim bce.
+// current background although its terminfo entries do not claim bce; st,
+// kitty, alacritty and mlterm, by their own names, draw all three and REP.
 // Terminals that borrow xterm's name (VTE, Konsole, PuTTY, iTerm2) erase in
 // colour too but do not all know REP, and one that ignores it draws nothing
 // and leaves the cursor behind; so REP only for xterm itself, which says so
-// in XTERM_VERSION, or inside tmux.
+// in XTERM_VERSION where no other terminal's own marker shows the variable
+// inherited, or inside tmux.
 EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScreen, bool realXterm) {
     const bool multiplexerName =
         term == "tmux" || term.starts_with("tmux-") || term == "screen" || term.starts_with("screen-") ||
         term.starts_with("screen.");
     if (multiplexerName) {
         const bool tmux = inTmux && (term.starts_with("tmux") || !inScreen);
-        return tmux ? EraseAndRepeat{true, true, true} : EraseAndRepeat{};
+        return tmux ? EraseAndRepeat{true, true, true, true} : EraseAndRepeat{};
     }
     if (inScreen) return {};
     constexpr std::string_view kXtermEntries[] = {"xterm",        "xterm-new",     "xterm-16color",
                                                   "xterm-88color", "xterm-256color", "xterm-direct"};
     for (const std::string_view entry : kXtermEntries) {
         // Inside tmux it is tmux that draws, and tmux knows REP.
-        if (term == entry) return {true, true, realXterm || inTmux};
+        if (term == entry) return {true, true, realXterm || inTmux, true};
     }
-    if (term == "linux" || term.starts_with("rxvt-unicode")) return {true, true, false};
-    if (term == "rxvt" || term.starts_with("rxvt-")) return {true, false, false};
+    constexpr std::string_view kOwnNames[] = {"st", "st-256color", "xterm-kitty", "alacritty", "mlterm",
+                                              "mlterm-256color"};
+    for (const std::string_view name : kOwnNames) {
+        if (term == name) return {true, true, true, true};
+    }
+    if (term == "linux") return {true, true, false, false};
+    if (term.starts_with("rxvt-unicode")) return {true, true, false, true};
+    if (term == "rxvt" || term.starts_with("rxvt-")) return {true, false, false, true};
     return {};
+}
+
+// XTERM_VERSION proves xterm only where nothing shows another terminal
+// drawing: rxvt sets COLORTERM to rxvt-something, others their own markers.
+bool isXtermItself(const Environment& environment) {
+    return isSet(environment.xtermVersion) && environment.otherTerminalMarkers.empty() &&
+           !environment.colorTerm.value_or("").starts_with("rxvt");
 }
 
 }  // namespace
@@ -73,6 +89,10 @@ Environment Environment::current() {
     environment.tmux = variable("TMUX");
     environment.sty = variable("STY");
     environment.xtermVersion = variable("XTERM_VERSION");
+    for (const char* name : {"VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION", "MLTERM"}) {
+        if (isSet(variable(name))) environment.otherTerminalMarkers.emplace_back(name);
+    }
+    environment.glyphs = variable("QUORL_SWITCHES_GLYPHS");
     // The first of LC_ALL, LC_CTYPE and LANG that is set names the locale;
     // its codeset says UTF-8 or not, without loading any locale data.
     std::string locale;
@@ -109,13 +129,17 @@ TerminalProfile profileFor(const Environment& environment) {
         profile.colorMode = ColorMode::Ansi16;
     }
 
-    profile.unicode = environment.utf8Locale;
+    const std::string glyphs = environment.glyphs.value_or("");
+    profile.unicode = glyphs == "unicode" || (glyphs != "ascii" && environment.utf8Locale);
     profile.brightBackgrounds = term != "linux";
     profile.linuxConsole = term == "linux" && !isSet(environment.tmux) && !isSet(environment.sty);
-    const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty), isSet(environment.xtermVersion));
+    // The Linux console draws every glyph of its font one cell wide.
+    profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
+    const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty), isXtermItself(environment));
     profile.eraseInColour = erase.erase;
     profile.eraseCharacters = erase.characters;
     profile.repeatCharacter = erase.repeat;
+    profile.restoresScreen = erase.alternateScreen;
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "key_decoder.h"
 
@@ -18,10 +19,18 @@ struct TerminalProfile {
     // Stands in for the BIOS equipment byte: a display without colour.
     bool monochromeAdapter = false;
     bool unicode = true;
+    // Box, block and arrow glyphs may be drawn two cells wide (East Asian
+    // Ambiguous width): the terminal is asked where one leaves the cursor.
+    // Off where the glyphs are ASCII or the user has said which to draw.
+    bool checkGlyphWidth = false;
     // The Linux console itself: no alternate screen, bright backgrounds
     // unavailable, bell pitch and length settable.
     bool linuxConsole = false;
     bool brightBackgrounds = true;
+    // Leaving the alternate screen is known to give the user's screen back.
+    // GNU screen ignores it unless the user turns altscreen on, and an
+    // unknown terminal may lack it: there the screen is cleared first.
+    bool restoresScreen = false;
     // Erasing the screen (ED) and the rest of a line (EL) fills the cells
     // with the current background colour ("back colour erase"); erasing
     // characters (ECH) does too; REP repeats the ASCII character just
@@ -40,8 +49,15 @@ struct Environment {
     std::optional<std::string> escDelay;
     std::optional<std::string> tmux;
     std::optional<std::string> sty;
-    // Set by xterm itself, never by the many terminals that borrow its name.
+    // Set by xterm itself, never by the many terminals that borrow its name;
+    // but inherited by any terminal started from an xterm's shell.
     std::optional<std::string> xtermVersion;
+    // The variables set among those other emulators set of their own
+    // (VTE_VERSION, KONSOLE_VERSION, KITTY_WINDOW_ID, WT_SESSION, MLTERM):
+    // beside XTERM_VERSION they show it was inherited.
+    std::vector<std::string> otherTerminalMarkers;
+    // QUORL_SWITCHES_GLYPHS: "ascii" or "unicode" forces the glyphs drawn.
+    std::optional<std::string> glyphs;
     bool utf8Locale = true;
 
     // Reads the process environment; the locale is judged by its name in

@@ -1,7 +1,10 @@
 // What the environment makes of the terminal: colour mode, monochrome
 // adapter, glyphs, the Linux console, erase and repeat, Esc wait, key
 // flavour, and whether a full-screen program can run at all.
+#include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@ struct Expected {
     bool linuxConsole = false;
     bool brightBackgrounds = true;
     bool unicode = true;
+    bool widthCheck = true;  // the terminal asked how wide a box glyph is
     // The erase and repeat sequences the terminal may be sent.
     const char* erases = "ED EL ECH REP";
     milliseconds escWait{25};
@@ -97,15 +101,34 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"a -m variant", env("wy50-m"), {.colours = Monochrome, .monochrome = true, .erases = kNone}},
         {"vte is not a VT", env("vte-256color"), {.colours = Indexed256, .erases = kNone}},
         // The Linux console: 16 colours, no bright backgrounds, erase but no REP.
-        {"linux", env("linux"), {.linuxConsole = true, .brightBackgrounds = false, .erases = kEraseAndEch}},
+        {"linux", env("linux"),
+         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch}},
         {"linux ignores COLORTERM", with(env("linux"), &Environment::colorTerm, "truecolor"),
-         {.linuxConsole = true, .brightBackgrounds = false, .erases = kEraseAndEch}},
+         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch}},
         {"linux inside tmux", inTmux(env("linux")), {.brightBackgrounds = false, .erases = kEraseAndEch}},
         {"linux inside screen", inScreen(env("linux")), {.brightBackgrounds = false, .erases = kNone}},
         // Erase and repeat: only where the terminal is known to erase in colour.
         {"xterm inside tmux", inTmux(env("xterm-256color")), {.colours = Indexed256}},
         {"xterm-color claims no bce", env("xterm-color"), {.erases = kNone}},
-        {"another terminal's xterm- entry", env("xterm-kitty"), {.erases = kNone}},
+        {"another terminal's xterm- entry", env("xterm-termite"), {.erases = kNone}},
+        // XTERM_VERSION inherited: rxvt-unicode started from xterm's shell
+        // as xterm-256color, or a terminal with its own marker beside it.
+        {"XTERM_VERSION inherited by rxvt", with(env("xterm-256color"), &Environment::colorTerm, "rxvt-xpm"),
+         {.colours = Indexed256, .erases = kEraseAndEch}},
+        {"XTERM_VERSION beside another terminal's marker",
+         [] {
+             Environment e = env("xterm-256color");
+             e.otherTerminalMarkers = {"VTE_VERSION"};
+             return e;
+         }(),
+         {.colours = Indexed256, .erases = kEraseAndEch}},
+        // Terminals known by their own names.
+        {"st", env("st-256color"), {.colours = Indexed256}},
+        {"kitty", with(env("xterm-kitty"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},
+        {"kitty without XTERM_VERSION", borrowed(env("xterm-kitty")), {}},
+        {"alacritty", with(env("alacritty"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},
+        {"mlterm", env("mlterm"), {}},
+        {"st inside GNU screen", inScreen(env("st-256color")), {.colours = Indexed256, .erases = kNone}},
         {"tmux-256color in tmux", inTmux(env("tmux-256color")), {.colours = Indexed256}},
         {"tmux-256color without TMUX", env("tmux-256color"), {.colours = Indexed256, .erases = kNone}},
         {"tmux inside screen", inScreen(inTmux(env("tmux-256color"))), {.colours = Indexed256}},
@@ -118,7 +141,12 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"rxvt", env("rxvt"), {.erases = kEraseOnly}},
         {"rxvt-unicode-256color", env("rxvt-unicode-256color"), {.colours = Indexed256, .erases = kEraseAndEch}},
         // Glyphs, the Esc wait and the key flavour.
-        {"a locale that is not UTF-8", latin(env("xterm")), {.unicode = false}},
+        {"a locale that is not UTF-8", latin(env("xterm")), {.unicode = false, .widthCheck = false}},
+        {"ASCII glyphs asked for", with(env("xterm"), &Environment::glyphs, "ascii"),
+         {.unicode = false, .widthCheck = false}},
+        {"Unicode glyphs asked for, narrow", with(latin(env("xterm")), &Environment::glyphs, "unicode"),
+         {.widthCheck = false}},
+        {"an unknown word for the glyphs", with(env("xterm"), &Environment::glyphs, "wide"), {}},
         {"ESCDELAY", with(env("xterm"), &Environment::escDelay, "10"), {.escWait = milliseconds(10)}},
         {"ESCDELAY not a number", with(env("xterm"), &Environment::escDelay, "junk"), {}},
         {"ESCDELAY negative", with(env("xterm"), &Environment::escDelay, "-3"), {}},
@@ -142,10 +170,86 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         EXPECT_EQ(profile.linuxConsole, e.linuxConsole);
         EXPECT_EQ(profile.brightBackgrounds, e.brightBackgrounds);
         EXPECT_EQ(profile.unicode, e.unicode);
+        EXPECT_EQ(profile.checkGlyphWidth, e.widthCheck);
         EXPECT_EQ(erasesOf(profile), e.erases);
         EXPECT_EQ(profile.keys.escWait, e.escWait);
         EXPECT_EQ(profile.keys.flavour, e.flavour);
         EXPECT_EQ(isUnusableTerminal(c.environment), e.unusable);
+    }
+}
+
+// The variables as the process really has them: each row sets some in the
+// process environment (the rest unset) and reads it as the program does.
+class ProcessEnvironment : public testing::Test {
+protected:
+    static constexpr const char* kRead[] = {"TERM",           "NO_COLOR",    "COLORTERM",      "ESCDELAY",
+                                            "TMUX",           "STY",         "XTERM_VERSION",  "VTE_VERSION",
+                                            "KONSOLE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION", "MLTERM",
+                                            "QUORL_SWITCHES_GLYPHS", "LC_ALL", "LC_CTYPE", "LANG"};
+
+    void SetUp() override {
+        for (const char* name : kRead) {
+            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+        }
+    }
+    void TearDown() override {
+        clear();
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    static void clear() {
+        for (const char* name : kRead) ::unsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(ProcessEnvironment, ReadAsTheProgramReadsIt) {
+    using enum ColorMode;
+    struct Case {
+        const char* label;
+        std::vector<std::pair<const char*, const char*>> variables;
+        ColorMode colours;
+        const char* erases;
+        bool unicode;
+        milliseconds escWait{25};
+    };
+    const Case cases[] = {
+        {"xterm itself", {{"TERM", "xterm"}, {"XTERM_VERSION", "XTerm(379)"}, {"LANG", "C.UTF-8"}}, Ansi16,
+         "ED EL ECH REP", true},
+        {"xterm's name borrowed", {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}}, Ansi16, kEraseAndEch, true},
+        {"XTERM_VERSION inherited by rxvt",
+         {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"COLORTERM", "rxvt-xpm"}}, Indexed256,
+         kEraseAndEch, false},
+        {"XTERM_VERSION beside KONSOLE_VERSION",
+         {{"TERM", "xterm-256color"}, {"XTERM_VERSION", "XTerm(379)"}, {"KONSOLE_VERSION", "221203"}}, Indexed256,
+         kEraseAndEch, false},
+        {"XTERM_VERSION beside KITTY_WINDOW_ID", {{"TERM", "xterm"}, {"XTERM_VERSION", "x"}, {"KITTY_WINDOW_ID", "1"}},
+         Ansi16, kEraseAndEch, false},
+        {"XTERM_VERSION beside VTE_VERSION", {{"TERM", "xterm"}, {"XTERM_VERSION", "x"}, {"VTE_VERSION", "7006"}},
+         Ansi16, kEraseAndEch, false},
+        {"XTERM_VERSION beside WT_SESSION", {{"TERM", "xterm"}, {"XTERM_VERSION", "x"}, {"WT_SESSION", "a-b"}},
+         Ansi16, kEraseAndEch, false},
+        {"XTERM_VERSION beside MLTERM", {{"TERM", "xterm"}, {"XTERM_VERSION", "x"}, {"MLTERM", "3.9.3"}}, Ansi16,
+         kEraseAndEch, false},
+        {"truecolor inside tmux", {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/t,1,0"}, {"COLORTERM", "truecolor"}},
+         TrueColor, "ED EL ECH REP", false},
+        {"GNU screen", {{"TERM", "screen"}, {"STY", "1.pts-0.h"}, {"LC_ALL", "en_US.UTF-8"}}, Ansi16, kNone, true},
+        {"NO_COLOR", {{"TERM", "xterm"}, {"NO_COLOR", "1"}, {"LC_CTYPE", "de_DE.utf8"}}, Monochrome, "ED EL ECH",
+         true},
+        {"ASCII asked for", {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}, {"QUORL_SWITCHES_GLYPHS", "ascii"}}, Ansi16,
+         kEraseAndEch, false},
+        {"ESCDELAY", {{"TERM", "xterm"}, {"ESCDELAY", "40"}}, Ansi16, kEraseAndEch, false, milliseconds(40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        clear();
+        for (const auto& [name, value] : c.variables) ::setenv(name, value, 1);
+        const TerminalProfile profile = profileFor(Environment::current());
+        EXPECT_EQ(profile.colorMode, c.colours);
+        EXPECT_EQ(erasesOf(profile), c.erases);
+        EXPECT_EQ(profile.unicode, c.unicode);
+        EXPECT_EQ(profile.keys.escWait, c.escWait);
     }
 }
 

@@ -20,7 +20,7 @@ struct KeyByteBudget {
 
 inline constexpr KeyByteBudget kKeyByteBudgets[] = {
     {"Up", "", "\x1b[A", 37, 53},
-    {"PgUp", "", "\x1b[5~", 37, 53},
+    {"PgUp", "", "\x1b[5~", 35, 52},
     {"F1", "", "\x1bOP", 38, 43},
     {"Ins", "", "\x1b[2~", 30, 35},
     {"x", "", "x", 1, 1},  // an unhandled key: its bell
@@ -41,11 +41,11 @@ struct FrameByteBudget {
 // In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY, STY or XTERM_VERSION:
 // the xterm rows are a terminal that borrows the name, and so gets no REP.
 inline constexpr FrameByteBudget kFrameByteBudgets[] = {
-    {"xterm", false, 1283, 27},
-    {"xterm-256color", false, 1431, 27},
-    {"tmux-256color", true, 1425, 27},
-    {"screen", false, 3062, 2091},  // as GNU screen: no erase
-    {"linux", false, 1275, 35},
+    {"xterm", false, 1310, 35},
+    {"xterm-256color", false, 1458, 35},
+    {"tmux-256color", true, 1452, 35},
+    {"screen", false, 3089, 2105},  // as GNU screen: no erase, the screen cleared at the exit
+    {"linux", false, 1291, 43},
 };
 
 }  // namespace quorl::test

@@ -8,6 +8,7 @@ namespace {
 constexpr char kEscape = '\x1b';
 constexpr char kCancel = '\x18';
 constexpr char kSubstitute = '\x1a';
+constexpr char kShiftIn = '\x0f';
 
 std::vector<int> numbers(const std::string& params) {
     std::vector<int> out{0};
@@ -117,6 +118,17 @@ std::size_t ScreenModel::consume(std::string_view bytes) {
 
 std::size_t ScreenModel::consumeEscape(std::string_view bytes) {
     if (bytes.size() < 2) return 0;
+    if (bytes[1] == kCancel || bytes[1] == kSubstitute) {  // the sequence is abandoned
+        lastGlyph_.clear();
+        return 2;
+    }
+    if (bytes[1] == '(') {
+        // Only ASCII in G0 is modelled; line drawing would change glyphs.
+        if (bytes.size() < 3) return 0;
+        if (bytes[2] != 'B') errors_.push_back(std::string("ESC ( ") + bytes[2]);
+        lastGlyph_.clear();
+        return 3;
+    }
     if (bytes[1] != '[') {
         errors_.push_back(std::string("ESC ") + bytes[1]);
         lastGlyph_.clear();
@@ -166,6 +178,7 @@ void ScreenModel::control(char byte) {
         break;
     case kCancel:
     case kSubstitute:
+    case kShiftIn:  // G0, which holds ASCII
         break;
     default:
         errors_.push_back("control byte " + std::to_string(static_cast<unsigned char>(byte)));
@@ -227,6 +240,21 @@ void ScreenModel::csi(char final, char marker, const std::string& params) {
         sgr(n);
         return;
     case ']': return;  // the Linux console's bell pitch and length
+    case 'n':
+        // A cursor position report asked for: it changes nothing shown.
+        if (n.size() != 1 || n.front() != 6) errors_.push_back("CSI " + params + final);
+        return;
+    case 'l':
+        // Replace mode, the only one modelled.
+        if (n.size() != 1 || n.front() != 4) errors_.push_back("CSI " + params + final);
+        return;
+    case 'r':
+        // Margins of the whole screen, the only ones modelled; the cursor
+        // goes home.
+        if (!params.empty() && !(count(0) == 1 && count(1) == rows_)) errors_.push_back("CSI " + params + final);
+        cursor_ = Cursor{1, 1};
+        columnCertain_ = true;
+        break;
     default:
         errors_.push_back("CSI " + params + final);
         return;
@@ -256,12 +284,21 @@ void ScreenModel::setMode(int mode, bool on) {
         autowrap_ = on;
         wrapPending_ = false;
         break;
+    case 6:
+        // Origin mode, modelled off only; setting it sends the cursor home.
+        if (on) errors_.push_back("origin mode on");
+        cursor_ = Cursor{1, 1};
+        columnCertain_ = true;
+        wrapPending_ = false;
+        break;
     case 1000:
     case 1002:
     case 1003:
     case 1006:
+        break;  // mouse reporting shows nothing
     case 2026:
-        break;  // mouse reporting and synchronized output show nothing
+        synchronized_ = on;
+        break;
     default:
         errors_.push_back("private mode " + std::to_string(mode));
     }

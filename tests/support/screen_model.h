@@ -57,6 +57,9 @@ public:
     [[nodiscard]] bool fullyPainted() const;
     [[nodiscard]] bool alternate() const { return alternate_; }
     [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
+    // Synchronized output begun and not ended: a terminal that honours it
+    // shows nothing new until it ends or times out.
+    [[nodiscard]] bool synchronizedOutput() const { return synchronized_; }
     [[nodiscard]] int cursorRow() const { return cursor_.row; }
     [[nodiscard]] int cursorColumn() const { return cursor_.column; }
     // False once a character went into the last column with autowrap off,
@@ -101,6 +104,7 @@ private:
     Cursor cursor_;
     Cursor savedCursor_;
     bool cursorVisible_ = true;
+    bool synchronized_ = false;
     bool autowrap_ = true;
     bool wrapPending_ = false;
     bool columnCertain_ = true;
