@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <regex>
 #include <set>
 #include <utility>
 
@@ -216,11 +215,15 @@ TEST(WindowsConsoleProfile, SendsOnlySequencesBothHostsImplement) {
     const std::string& sent = run.device.sent();
     const std::set<std::string> known = {"H", "A", "B", "C", "D", "G", "m", "J", "K", "X",
                                          "?1049h", "?1049l", "?25h", "?25l", "?7h", "?7l", "?2026h", "?2026l"};
-    const std::regex csi("\x1b\\[(\\?)?([0-9;]*)([@-~])");
+    test::ScreenModel terminal(25, 80);
+    terminal.keepEscapeSequences();
+    terminal.feed(sent);
     std::size_t sequences = 0;
-    for (auto it = std::sregex_iterator(sent.begin(), sent.end(), csi); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        const std::string name = m[1].matched ? "?" + m[2].str() + m[3].str() : m[3].str();
+    for (const test::ScreenModel::EscapeSequence& sequence : terminal.escapeSequences()) {
+        const std::string name = sequence.introducer != '[' ? std::string("ESC ") + sequence.introducer
+                                 : sequence.marker == '?' ? "?" + sequence.params + sequence.final
+                                 : sequence.marker != 0   ? std::string(1, sequence.marker) + sequence.final
+                                                          : std::string(1, sequence.final);
         EXPECT_TRUE(known.count(name) == 1) << "sent " << name;
         ++sequences;
     }

@@ -125,11 +125,13 @@ std::size_t ScreenModel::consumeEscape(std::string_view bytes) {
     if (bytes[1] == '(') {
         // Only ASCII in G0 is modelled; line drawing would change glyphs.
         if (bytes.size() < 3) return 0;
+        if (keepSequences_) sequences_.push_back({.introducer = '(', .final = bytes[2]});
         if (bytes[2] != 'B') errors_.push_back(std::string("ESC ( ") + bytes[2]);
         lastGlyph_.clear();
         return 3;
     }
     if (bytes[1] != '[') {
+        if (keepSequences_) sequences_.push_back({.introducer = bytes[1]});
         errors_.push_back(std::string("ESC ") + bytes[1]);
         lastGlyph_.clear();
         return 2;
@@ -154,6 +156,7 @@ std::size_t ScreenModel::consumeEscape(std::string_view bytes) {
         lastGlyph_.clear();
         return end;
     }
+    if (keepSequences_) sequences_.push_back({.introducer = '[', .marker = marker, .params = params, .final = final});
     csi(final, marker, params);
     if (final != 'b' || marker != 0) lastGlyph_.clear();
     return end + 1;

@@ -40,8 +40,20 @@ public:
     ScreenModel(int rows, int columns);
     ScreenModel(int rows, int columns, Window window);
 
+    // An escape sequence as the model read it: the byte after Esc ('[' for
+    // CSI), and for a CSI its private marker (or 0), parameters and final byte.
+    struct EscapeSequence {
+        char introducer = 0;
+        char marker = 0;
+        std::string params = {};
+        char final = 0;
+    };
+
     // GNU screen's default: erased cells take the default colours.
     void eraseInDefaultColours() { eraseInColour_ = false; }
+    // Every escape sequence fed from now on is kept, in order; abandoned
+    // ones (CAN, SUB) are not.
+    void keepEscapeSequences() { keepSequences_ = true; }
 
     void feed(std::string_view bytes);
     // The new size, with every cell of both screens unknown.
@@ -70,6 +82,7 @@ public:
     [[nodiscard]] const std::string& background() const { return background_; }
     [[nodiscard]] int bells() const { return bells_; }
     [[nodiscard]] const std::vector<std::string>& errors() const { return errors_; }
+    [[nodiscard]] const std::vector<EscapeSequence>& escapeSequences() const { return sequences_; }
 
 private:
     struct Cursor {
@@ -114,6 +127,8 @@ private:
     std::string lastGlyph_;
     int bells_ = 0;
     std::vector<std::string> errors_;
+    bool keepSequences_ = false;
+    std::vector<EscapeSequence> sequences_;
     std::string pending_;  // a sequence or character cut off at the end of a feed
 };
 

@@ -4,12 +4,13 @@
 // committed pictures in docs/ must equal a fresh render.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,11 +55,33 @@ struct SvgScreen {
     }
 };
 
-std::map<std::string, std::string> attributes(const std::string& tag) {
-    static const std::regex attribute(R"re(([a-z-]+)="([^"]*)")re");
+// The name="value" pairs of a tag.
+std::map<std::string, std::string> attributes(std::string_view tag) {
+    const auto isNameCharacter = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
     std::map<std::string, std::string> found;
-    for (std::sregex_iterator it(tag.begin(), tag.end(), attribute), end; it != end; ++it) {
-        found[(*it)[1].str()] = (*it)[2].str();
+    for (std::size_t equals = tag.find("=\""); equals != std::string_view::npos; equals = tag.find("=\"", equals)) {
+        std::size_t start = equals;
+        while (start > 0 && isNameCharacter(tag[start - 1])) --start;
+        const std::size_t close = tag.find('"', equals + 2);
+        if (close == std::string_view::npos) break;
+        if (start < equals) {
+            found[std::string(tag.substr(start, equals - start))] = tag.substr(equals + 2, close - equals - 2);
+        }
+        equals = close + 1;
+    }
+    return found;
+}
+
+// Where each element named `name` opens ("<name" and then no more of a
+// name), and what follows it.
+std::vector<std::string_view> openings(std::string_view svg, std::string_view name) {
+    std::vector<std::string_view> found;
+    const std::string open = "<" + std::string(name);
+    for (std::size_t at = svg.find(open); at != std::string_view::npos; at = svg.find(open, at + 1)) {
+        const std::size_t next = at + open.size();
+        const bool nameEnds =
+            next == svg.size() || !(std::isalnum(static_cast<unsigned char>(svg[next])) || svg[next] == '_');
+        if (nameEnds) found.push_back(svg.substr(at));
     }
     return found;
 }
@@ -98,9 +121,11 @@ SvgScreen parseSvg(const std::string& svg) {
         screen.problems.push_back(what + ": " + element);
     };
 
-    static const std::regex rect(R"(<rect\b[^>]*/>)");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it) {
-        const std::string element = it->str();
+    for (const std::string_view opening : openings(svg, "rect")) {
+        // An empty element: its tag ends in "/>".
+        const std::size_t tagEnd = opening.find('>');
+        if (tagEnd == std::string_view::npos || opening[tagEnd - 1] != '/') continue;
+        const std::string element(opening.substr(0, tagEnd + 1));
         const auto attrs = attributes(element);
         if (attrs.count("class") != 0 && attrs.at("class") == "border") {
             screen.border = attrs.at("fill");
@@ -124,12 +149,15 @@ SvgScreen parseSvg(const std::string& svg) {
         }
     }
 
-    // A raw '<' inside the text would end the match early and be caught
+    // A raw '<' inside the text would end it early and be caught
     // by the closing tag not following.
-    static const std::regex text(R"(<text\b([^>]*)>([^<]*)</text>)");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), text), end; it != end; ++it) {
-        const std::string element = it->str();
-        const auto attrs = attributes((*it)[1].str());
+    for (const std::string_view opening : openings(svg, "text")) {
+        const std::size_t tagEnd = opening.find('>');
+        if (tagEnd == std::string_view::npos) continue;
+        const std::size_t contentEnd = opening.find('<', tagEnd);
+        if (contentEnd == std::string_view::npos || !opening.substr(contentEnd).starts_with("</text>")) continue;
+        const std::string element(opening.substr(0, contentEnd + std::string_view("</text>").size()));
+        const auto attrs = attributes(opening.substr(0, tagEnd));
         const int row = number(attrs, "data-row");
         const int column = number(attrs, "data-col");
         if (!insideScreen(row, column)) {
@@ -142,7 +170,8 @@ SvgScreen parseSvg(const std::string& svg) {
             baseline > top + kSvgCellHeight) {
             problem("text drawn elsewhere than its cell", element);
         }
-        const std::optional<std::string> glyph = unescape((*it)[2].str());
+        const std::optional<std::string> glyph =
+            unescape(std::string(opening.substr(tagEnd + 1, contentEnd - tagEnd - 1)));
         if (!glyph) problem("text not escaped for XML", element);
         SvgCell& cell = screen.at(row, column);
         cell.text = glyph.value_or("?");

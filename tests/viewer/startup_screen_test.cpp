@@ -1,7 +1,5 @@
 // The start-up screen, cell by cell, against golden fixtures written from
 // the screen's layout table.
-#include <regex>
-
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
@@ -26,11 +24,16 @@ TEST(StartupScreen, MonochromeDisplayHasSameGlyphsAndSetsNoColour) {
     EXPECT_EQ(run.count(ConsoleEvent::Kind::SetColors), 0U);
 
     // Nothing but attribute resets reaches the terminal: its own colours show.
-    const std::regex sgr("\x1b\\[([0-9;]*)m");
-    const std::string& out = run.terminal.output();
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
-        EXPECT_EQ((*it)[1].str(), "0");
+    ScreenModel terminal(25, 80);
+    terminal.keepEscapeSequences();
+    terminal.feed(run.terminal.output());
+    int resets = 0;
+    for (const ScreenModel::EscapeSequence& sequence : terminal.escapeSequences()) {
+        if (sequence.introducer != '[' || sequence.marker != 0 || sequence.final != 'm') continue;
+        EXPECT_EQ(sequence.params, "0");
+        ++resets;
     }
+    EXPECT_GT(resets, 0);
 }
 
 TEST(StartupScreen, TerminalShowsTheGoldenScreen) {
