@@ -1,8 +1,6 @@
 // quorl-switches: joins the command line, the real terminal and the switch
 // viewer, or the viewer and standard output for --print.
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -12,21 +10,9 @@
 #include "terminal_device.h"
 #include "terminal_profile.h"
 #include "terminal_restore.h"
-#include "text_console.h"
 #include "viewer.h"
 
 namespace {
-
-std::terminate_handler gDefaultTerminate = nullptr;
-
-// An uncaught exception ends in abort(), whose handler gives the terminal
-// back too; this goes first so that the default handler's message about
-// the exception lands on the user's screen, not on the alternate one.
-[[noreturn]] void restoreThenTerminate() noexcept {
-    quorl::restoreTerminal(quorl::kRestoreAtOnce);
-    if (gDefaultTerminate != nullptr) gDefaultTerminate();
-    std::abort();
-}
 
 // The glyphs of the screen in a UTF-8 locale, their ASCII stand-ins in any
 // other: judged as for the screen.
@@ -51,13 +37,11 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
         std::fprintf(stderr, "quorl-switches: %s\n", error.c_str());
         return 1;
     }
-    gDefaultTerminate = std::set_terminate(restoreThenTerminate);
     quorl::TerminalDevice device(*terminal, profile);
-    quorl::TextConsole console(device);
-    quorl::Viewer viewer(console);
-    const quorl::Viewer::Ending ending = viewer.run(start);
-    terminal->release();
-    return ending == quorl::Viewer::Ending::Exited ? 0 : 1;
+    // An uncaught exception ends in abort(), whose handler gives the
+    // terminal back too; this goes first so that the default handler's
+    // message about the exception lands on the user's screen.
+    return quorl::runViewerOn(device, start, []() noexcept { quorl::restoreTerminal(quorl::kRestoreAtOnce); });
 }
 
 }  // namespace

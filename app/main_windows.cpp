@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,21 +12,10 @@
 #include "console_modes.h"
 #include "program.h"
 #include "switch_sheet.h"
-#include "text_console.h"
 #include "viewer.h"
 #include "windows_console_device.h"
 
 namespace {
-
-std::terminate_handler gDefaultTerminate = nullptr;
-
-// An uncaught exception: the console first, so that the message about it
-// lands on the user's own screen buffer.
-[[noreturn]] void restoreThenTerminate() noexcept {
-    quorl::WindowsConsoleDevice::restoreNow();
-    if (gDefaultTerminate != nullptr) gDefaultTerminate();
-    std::abort();
-}
 
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
@@ -86,12 +74,7 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
         std::fprintf(stderr, "quorl-switches: %s\n", error.c_str());
         return 1;
     }
-    gDefaultTerminate = std::set_terminate(restoreThenTerminate);
-    quorl::TextConsole console(*device);
-    quorl::Viewer viewer(console);
-    const quorl::Viewer::Ending ending = viewer.run(start);
-    device->release();
-    return ending == quorl::Viewer::Ending::Exited ? 0 : 1;
+    return quorl::runViewerOn(*device, start, quorl::WindowsConsoleDevice::restoreNow);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "address_screen.h"
 #include "command_line.h"
 #include "screen_svg.h"
+#include "text_console.h"
 #include "usage.h"
 #include "version.h"
 
@@ -41,7 +44,26 @@ int print(const CommandLine& command, const PlatformHooks& platform) {
     return writeOut(platform, switchSheet(command.addresses, platform.outputGlyphs()));
 }
 
+std::terminate_handler gDefaultTerminate = nullptr;
+void (*gRestoreDisplay)() noexcept = nullptr;
+
+[[noreturn]] void restoreThenTerminate() noexcept {
+    if (gRestoreDisplay != nullptr) gRestoreDisplay();
+    if (gDefaultTerminate != nullptr) gDefaultTerminate();
+    std::abort();
+}
+
 }  // namespace
+
+int runViewerOn(ConsoleDevice& device, std::optional<Viewer::StartAt> start, void (*restoreNow)() noexcept) {
+    gRestoreDisplay = restoreNow;
+    gDefaultTerminate = std::set_terminate(restoreThenTerminate);
+    TextConsole console(device);
+    Viewer viewer(console);
+    const Viewer::Ending ending = viewer.run(start);
+    device.release();
+    return ending == Viewer::Ending::Exited ? 0 : 1;
+}
 
 int runProgram(int argc, char** argv, const PlatformHooks& platform) {
     using Action = CommandLine::Action;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console_device.h"
 #include "switch_sheet.h"
 #include "viewer.h"
 
@@ -24,5 +25,11 @@ struct PlatformHooks {
 
 // `argc` and `argv` as main receives them; the exit status.
 int runProgram(int argc, char** argv, const PlatformHooks& platform);
+
+// The viewer (from `start` if given) on a display already taken over, which
+// is given back at the end; the exit status. An uncaught exception first
+// calls `restoreNow`, so that the message about it lands on the user's own
+// screen, then ends as it would have.
+int runViewerOn(ConsoleDevice& device, std::optional<Viewer::StartAt> start, void (*restoreNow)() noexcept);
 
 }  // namespace quorl
