@@ -2,30 +2,36 @@
 
 #include "viewer.h"
 
+#include <cstdint>
+
+#include "key.h"
+#include "pc_keyboard.h"
+
 namespace quorl {
 namespace {
 
 struct KeyBinding {
-    bool extended;  // told by scan code; otherwise by character
-    unsigned char code;
+    Key key;
     void (*action)(Viewer&);
 };
+
+constexpr std::uint8_t kEsc = 27;
 
 // Ordinary keys and extended keys are looked up apart: the character "H"
 // (72) is not the Up arrow (scan code 72), and Esc is only the character 27.
 constexpr KeyBinding kKeyTable[] = {
-    {true, 72, [](Viewer& v) { v.stepUp(); }},         // Up arrow
-    {true, 77, [](Viewer& v) { v.stepUp(); }},         // Right arrow
-    {true, 75, [](Viewer& v) { v.stepDown(); }},       // Left arrow
-    {true, 80, [](Viewer& v) { v.stepDown(); }},       // Down arrow
-    {true, 71, [](Viewer& v) { v.resetAddress(); }},   // Home
-    {true, 59, [](Viewer& v) { v.toggleReadout(); }},  // F1
-    {true, 73, [](Viewer& v) { v.jumpUp(); }},         // PgUp
-    {true, 81, [](Viewer& v) { v.jumpDown(); }},       // PgDn
-    {true, 82, [](Viewer& v) { v.jumpDirection.assign(1, '+'); v.changeJumpSize(); }},  // Ins
-    {true, 83, [](Viewer& v) { v.jumpDirection.assign(1, '-'); v.changeJumpSize(); }},  // Del
-    {false, '+', [](Viewer& v) { v.toggleReadout(); }},
-    {false, 27, [](Viewer& v) { v.exitProgram(); }},  // Esc
+    {Key::extended(pc::Up), [](Viewer& v) { v.stepUp(); }},
+    {Key::extended(pc::Right), [](Viewer& v) { v.stepUp(); }},
+    {Key::extended(pc::Left), [](Viewer& v) { v.stepDown(); }},
+    {Key::extended(pc::Down), [](Viewer& v) { v.stepDown(); }},
+    {Key::extended(pc::Home), [](Viewer& v) { v.resetAddress(); }},
+    {Key::extended(pc::F1), [](Viewer& v) { v.toggleReadout(); }},
+    {Key::extended(pc::PgUp), [](Viewer& v) { v.jumpUp(); }},
+    {Key::extended(pc::PgDn), [](Viewer& v) { v.jumpDown(); }},
+    {Key::extended(pc::Ins), [](Viewer& v) { v.jumpDirection.assign(1, '+'); v.changeJumpSize(); }},
+    {Key::extended(pc::Del), [](Viewer& v) { v.jumpDirection.assign(1, '-'); v.changeJumpSize(); }},
+    {Key::ordinary('+'), [](Viewer& v) { v.toggleReadout(); }},
+    {Key::ordinary(kEsc), [](Viewer& v) { v.exitProgram(); }},
 };
 
 constexpr int kBeepHertz = 125;
@@ -58,9 +64,10 @@ bool Viewer::handleKey(const std::string& key) {
     if (key.empty()) return false;
     const bool extended = key.size() != 1;
     pendingKey = extended ? key.substr(key.size() - 1) : key;
-    const auto code = static_cast<unsigned char>(pendingKey[0]);
+    const auto code = static_cast<std::uint8_t>(pendingKey[0]);
+    const Key pressed = extended ? Key::extended(code) : Key::ordinary(code);
     for (const KeyBinding& binding : kKeyTable) {
-        if (binding.extended == extended && binding.code == code) {
+        if (binding.key == pressed) {
             binding.action(*this);
             return true;
         }
