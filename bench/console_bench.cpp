@@ -13,7 +13,7 @@
 #include "presenter.h"
 #include "screen_buffer.h"
 #include "terminal_profile.h"
-#include "terminal_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl {
 namespace {

@@ -18,14 +18,13 @@
 
 #include "frame_minimum.h"
 #include "glyph_width_probe.h"
+#include "headless_run.h"
 #include "json_object.h"
 #include "memory_terminal.h"
 #include "support/screen_model.h"
 #include "terminal_device.h"
 #include "terminal_modes.h"
 #include "terminal_profile.h"
-#include "text_console.h"
-#include "viewer.h"
 
 namespace quorl::bench {
 namespace {
@@ -86,9 +85,7 @@ struct Run {
 Run runOf(const TerminalProfile& profile, const std::vector<std::string>& bursts) {
     RecordingTerminal terminal(bursts);
     TerminalDevice device(terminal, profile);
-    TextConsole console(device);
-    Viewer viewer(console);
-    viewer.run();
+    HeadlessRun(device).run();
     return Run{terminal.output(), terminal.marks()};
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "screen_svg.h"
-#include "terminal_run.h"
+#include "support/terminal_run.h"
 
 namespace {
 

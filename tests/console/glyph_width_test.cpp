@@ -5,11 +5,10 @@
 // other the PC's glyphs, and no answer ever reaches the program as a key.
 #include <gtest/gtest.h>
 
+#include "headless_run.h"
 #include "memory_terminal.h"
 #include "support/screen_model.h"
 #include "terminal_device.h"
-#include "text_console.h"
-#include "viewer.h"
 
 namespace quorl {
 namespace {
@@ -88,9 +87,7 @@ TEST(GlyphWidth, AWideTerminalGetsTheAsciiStandIns) {
         profile.checkGlyphWidth = true;
         AnsweringTerminal terminal(c.answer, "\x1b[A\x1b[A");
         TerminalDevice device(terminal, profile);
-        TextConsole console(device);
-        Viewer viewer(console);
-        viewer.run();
+        HeadlessRun(device).run();
 
         ScreenModel shown(25, 80);
         shown.feed(terminal.output());
@@ -107,9 +104,7 @@ TEST(GlyphWidth, NotAskedWhereTheGlyphsAreDecided) {
     profile.checkGlyphWidth = false;
     AnsweringTerminal terminal(Answer::Wide, "");
     TerminalDevice device(terminal, profile);
-    TextConsole console(device);
-    Viewer viewer(console);
-    viewer.run();
+    HeadlessRun(device).run();
     EXPECT_EQ(terminal.output().find("\x1b[6n"), std::string::npos);
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/shows_screen.h"
-#include "terminal_run.h"
+#include "support/terminal_run.h"
 #include "tmux_session.h"
 
 namespace quorl::test {

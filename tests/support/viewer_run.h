@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 

@@ -17,7 +17,7 @@
 
 #include "cp437.h"
 #include "screen_svg.h"
-#include "terminal_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl {
 namespace {

@@ -7,21 +7,10 @@
 
 #include <string>
 
-#include "text_console.h"
-#include "viewer.h"
+#include "headless_run.h"
 
 namespace quorl {
 namespace {
-
-class NoDisplay final : public ConsoleDevice {
-public:
-    [[nodiscard]] bool monochromeAdapter() const override { return false; }
-    void show(const ScreenBuffer&) override {}
-    void startTone(int, std::chrono::milliseconds) override {}
-    DeviceInput read(std::optional<std::chrono::milliseconds>) override { return {}; }
-    [[nodiscard]] Clock::time_point now() const override { return {}; }
-    void release() override {}
-};
 
 std::string keyText(Key key) {
     const auto code = static_cast<char>(key.code);
@@ -30,8 +19,8 @@ std::string keyText(Key key) {
 
 TEST(SwitchFlip, FlipsOneBitFromEveryAddressAndJumpSize) {
     NoDisplay device;
-    TextConsole console(device);
-    Viewer viewer(console);
+    HeadlessRun run(device);
+    Viewer& viewer = run.viewer;
     viewer.startUp();
     for (int jumpIndex = 0; jumpIndex < 4; ++jumpIndex) {
         while (viewer.jumpIndex != jumpIndex) viewer.handleKey(keyText(Key::extended(82)));
