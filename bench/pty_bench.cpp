@@ -8,7 +8,8 @@
 // figures as JSON.
 //
 // Usage: pty_bench [BINARY] [--json PATH] [--rounds N] [--quiet-us N]
-//                  [--idle-ms N] [--floor PATH] [--empty PATH] [--term NAME]
+//                  [--idle-ms N] [--floor PATH] [--floor-first-bytes N]
+//                  [--empty PATH] [--term NAME]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,8 @@ std::optional<CommandLine> parse(int argc, char** argv) {
             line.measure.idle = std::chrono::milliseconds(std::max(100, std::atoi(argv[++i])));
         } else if (argument == "--floor" && hasValue) {
             line.measure.floor = argv[++i];
+        } else if (argument == "--floor-first-bytes" && hasValue) {
+            line.measure.floorFirstBytes = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
         } else if (argument == "--term" && hasValue) {
             line.measure.term = argv[++i];
         } else if (argument == "--empty" && hasValue) {
@@ -56,7 +59,7 @@ std::optional<CommandLine> parse(int argc, char** argv) {
             line.measure.binary = argument;
         } else {
             std::fprintf(stderr, "usage: pty_bench [BINARY] [--json PATH] [--rounds N] [--quiet-us N] "
-                                 "[--idle-ms N] [--floor PATH] [--empty PATH] [--term NAME]\n");
+                                 "[--idle-ms N] [--floor PATH] [--floor-first-bytes N] [--empty PATH] [--term NAME]\n");
             return std::nullopt;
         }
     }

@@ -199,9 +199,10 @@ std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements
     const double setup = median(m.program.setupBytes);
     b.section("start_up", "Start-up (median of rounds)");
     b.number("first_frame_ms", "first frame, ms from fork", firstMs);
-    b.number("floor_first_reply_ms", "floor's first reply, ms from fork", floorFirstMs);
+    b.count("floor_first_bytes", "floor's first frame, bytes (one write)", static_cast<long long>(m.floorFirstBytes));
+    b.number("floor_first_frame_ms", "floor's first frame, ms from fork", floorFirstMs);
     const double firstRatio = ratio(firstMs, floorFirstMs);
-    b.number("ratio", "first frame, x floor's first reply", firstRatio, "%.2f").against("<= 2", firstRatio <= 2);
+    b.number("ratio", "first frame, x floor's", firstRatio, "%.2f").against("<= 1.3", firstRatio <= 1.3);
     b.number("empty_program_run_ms", "empty C++ program, fork to exit, ms", median(m.emptyRunMs));
     Figure& startupBytes = b.number("bytes", "start-up bytes, set-up included", firstBytes, "%.0f");
     if (const auto budget = startupBudget(options.term)) {
@@ -219,13 +220,15 @@ std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements
     b.number("p99_us", "p99, us", percentile(latencies, 99), "%.1f");
     b.number("floor_median_us", "floor median, us", median(floorLatencies), "%.1f");
     b.number("floor_p99_us", "floor p99, us", percentile(floorLatencies, 99), "%.1f");
-    b.number("ratio", "median latency, x floor", latencyRatio, "%.2f").against("<= 1.2", latencyRatio <= 1.2);
+    b.number("ratio", "median latency, x floor", latencyRatio, "%.2f").against("<= 1.05", latencyRatio <= 1.05);
     const std::vector<ScriptKeySummary> scriptKeys = byScriptKey(m.program);
     for (const ScriptKeySummary& key : scriptKeys) {
         b.number(keyName(key.name) + "_median_us", key.name + " in the script, median us", key.medianUs, "%.1f");
     }
     costFigures(b, "program", m.program.costs);
     costFigures(b, "floor", m.floor.costs);
+    const double cpuRatio = ratio(medianOf(m.program.costs, &KeyCost::cpuUs), medianOf(m.floor.costs, &KeyCost::cpuUs));
+    b.number("cpu_ratio", "CPU per key, x floor", cpuRatio, "%.2f").against("<= 2", cpuRatio <= 2);
 
     b.section("bytes_per_key", "Bytes per key");
     b.number("script_mean", "latency script, mean", meanBytesPerKey(m.program), "%.1f");

@@ -112,11 +112,13 @@ FirstOutput waitFirstFrame(PtySession& session) {
     return first;
 }
 
-// The floor's first reply is its one byte, sent once raw mode is set.
-FirstOutput waitFirstReply(PtySession& session, microseconds quiet) {
-    Answer answer = session.collect(std::chrono::seconds(5), quiet);
+// The floor's first frame is its `size` bytes, sent in one write once raw
+// mode is set.
+FirstOutput waitFirstReply(PtySession& session, std::size_t size, microseconds quiet) {
+    Answer answer = session.collectUntil([size](std::string_view out) { return out.size() >= size; }, quiet,
+                                         Clock::now() + std::chrono::seconds(5));
     FirstOutput first;
-    first.complete = answer.reads > 0;
+    first.complete = answer.bytes.size() >= size;
     if (first.complete) first.ms = millisecondsOf(answer.lastByte - session.started());
     first.bytes = std::move(answer.bytes);
     return first;
@@ -169,10 +171,16 @@ std::optional<double> timeExit(PtySession& session, const char* key, int& status
     return millisecondsOf(end->at - sent);
 }
 
+// The floor as the rounds run it, its first frame `firstBytes` long.
+std::unique_ptr<PtySession> spawnFloor(const MeasureOptions& options, std::size_t firstBytes) {
+    return spawn(options.floor, options.term, {std::to_string(firstBytes)});
+}
+
 // One round: start, the first output, the typed script, the exit.
-void runRound(const std::string& path, bool isFloor, const MeasureOptions& options, Rounds& rounds) {
-    auto session = spawn(path, options.term);
-    const FirstOutput first = isFloor ? waitFirstReply(*session, options.quiet) : waitFirstFrame(*session);
+void runRound(bool isFloor, const MeasureOptions& options, std::size_t floorFirstBytes, Rounds& rounds) {
+    auto session = isFloor ? spawnFloor(options, floorFirstBytes) : spawn(options.binary, options.term);
+    const FirstOutput first =
+        isFloor ? waitFirstReply(*session, floorFirstBytes, options.quiet) : waitFirstFrame(*session);
     if (!first.complete) {
         ++rounds.failures;
         return;
@@ -307,8 +315,8 @@ LongSession longSession(const MeasureOptions& options) {
 
 FloorSession floorSession(const MeasureOptions& options) {
     FloorSession figures;
-    auto session = spawn(options.floor, options.term);
-    if (!waitFirstReply(*session, options.quiet).complete) return figures;
+    auto session = spawnFloor(options, 1);
+    if (!waitFirstReply(*session, 1, options.quiet).complete) return figures;
     figures.idle = idle(*session, options.idle);
     figures.peakRssKib = session->counters().peakRssKib;
     int status = 0;
@@ -387,6 +395,16 @@ HugeSize hugeSize(const MeasureOptions& options, int rows, int columns) {
     return figures;
 }
 
+// The size of the program's first frame, set-up included, from a run of its
+// own; 1 if it never came.
+std::size_t programFirstBytes(const MeasureOptions& options) {
+    auto session = spawn(options.binary, options.term);
+    const FirstOutput first = waitFirstFrame(*session);
+    int status = 0;
+    timeExit(*session, kEsc, status);
+    return first.complete ? first.bytes.size() : 1;
+}
+
 }  // namespace
 
 std::vector<ScriptKey> latencyScript() {
@@ -397,15 +415,14 @@ std::vector<ScriptKey> latencyScript() {
 
 Measurements measure(const MeasureOptions& options) {
     Measurements all;
+    all.floorFirstBytes = options.floorFirstBytes != 0 ? options.floorFirstBytes : programFirstBytes(options);
     for (int n = 0; n < options.rounds; ++n) {
         if (const auto ms = emptyProgramRun(options)) all.emptyRunMs.push_back(*ms);
         // Taking turns, and swapping who goes first, spreads any drift of
         // the machine over both.
         const bool floorFirst = n % 2 == 0;
-        runRound(floorFirst ? options.floor : options.binary, floorFirst, options,
-                 floorFirst ? all.floor : all.program);
-        runRound(floorFirst ? options.binary : options.floor, !floorFirst, options,
-                 floorFirst ? all.program : all.floor);
+        runRound(floorFirst, options, all.floorFirstBytes, floorFirst ? all.floor : all.program);
+        runRound(!floorFirst, options, all.floorFirstBytes, floorFirst ? all.program : all.floor);
     }
     for (const ScriptKey& key : {kUp, kPgUp, kF1, kIns, kUnhandled}) all.singles.push_back(singleKey(options, key));
     all.session = longSession(options);

@@ -21,6 +21,9 @@ struct MeasureOptions {
     std::string floor;
     std::string emptyProgram;
     int rounds = 5;
+    // The size of the floor's first frame; 0: as many bytes as the program's
+    // first frame, learnt from a run of the program before the rounds.
+    std::size_t floorFirstBytes = 0;
     // The terminal the programs are told they run in: TERM=xterm gets the 16
     // ANSI colours, xterm-256color the nearest of the 256 fixed colours.
     std::string term = "xterm";
@@ -58,7 +61,7 @@ struct KeyCost {
 
 // What the rounds gather for one program (quorl-switches or the floor).
 struct Rounds {
-    std::vector<double> firstMs;  // fork to the last byte of the first frame (the floor: its first byte)
+    std::vector<double> firstMs;  // fork to the last byte of the first frame
     std::vector<double> firstBytes;
     std::vector<double> setupBytes;  // of firstBytes, the terminal set-up before the frame
     std::vector<KeySample> keys;
@@ -146,6 +149,7 @@ struct HugeSize {
 struct Measurements {
     Rounds program;
     Rounds floor;
+    std::size_t floorFirstBytes = 0;
     std::vector<double> emptyRunMs;
     std::vector<SingleKey> singles;
     LongSession session;
