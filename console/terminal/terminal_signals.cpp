@@ -84,10 +84,20 @@ void unblock(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-bool atDefault(int signal) {
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) != 0) return false;
-    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+// Sets `handler` for a signal at its default action, in one call: the action
+// it had is put back when it was any other (ignored, say). The caller holds
+// every signal back meanwhile, so that none meets the handler it was not
+// meant for; one ignored and pending is dropped as the old action returns.
+bool takeIfAtDefault(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    struct sigaction previous {};
+    if (::sigaction(signal, &action, &previous) != 0) return false;
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) return true;
+    ::sigaction(signal, &previous, nullptr);
+    return false;
 }
 
 bool isControlSignal(int signal) {
@@ -111,15 +121,18 @@ bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error
     std::vector<int> forwarded(std::begin(kControlSignals), std::end(kControlSignals));
     forwarded.insert(forwarded.end(), std::begin(kEndingSignals), std::end(kEndingSignals));
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) forwarded.push_back(signal);
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     for (const int signal : forwarded) {
-        if (atDefault(signal) && setAction(signal, forward, kForwardFlags)) installed_.push_back(signal);
+        if (takeIfAtDefault(signal, forward, kForwardFlags)) installed_.push_back(signal);
     }
     for (const int signal : kFatalSignals) {
         // SA_NODEFER: the handler's own raise() must reach the default action.
-        if (atDefault(signal) && setAction(signal, fatal, SA_ONSTACK | SA_RESETHAND | SA_NODEFER)) {
-            installed_.push_back(signal);
-        }
+        if (takeIfAtDefault(signal, fatal, SA_ONSTACK | SA_RESETHAND | SA_NODEFER)) installed_.push_back(signal);
     }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return true;
 }
 
