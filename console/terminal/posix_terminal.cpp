@@ -19,6 +19,10 @@
 namespace quorl {
 namespace {
 
+// Fewer bytes than this in one read are a key or two that a person typed;
+// the pieces a paste arrives in are larger.
+constexpr ssize_t kFewKeysBytes = 64;
+
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 bool sameTerminal(int a, int b) {
@@ -277,6 +281,13 @@ void PosixTerminal::handleSignals() {
 
 TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeout) {
     TerminalInput input;
+    // A look for more input right after a read that took a key or two: what
+    // the user types next cannot be there yet, so the look is not made, and
+    // a key typed even so is read by the wait that follows the frame. A read
+    // of more (a paste, typeahead) is looked past as ever, so that all of it
+    // is handled before the screen is drawn.
+    if (timeout && timeout->count() == 0 && std::exchange(inputDrained_, false) && !repaintDue_) return input;
+    inputDrained_ = false;
     const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
     while (!gone_ && !released_) {
         int waitMs = -1;
@@ -296,6 +307,7 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
             const auto n = ::read(inFd_, buffer, sizeof buffer);
             if (n > 0) {
                 input.bytes.assign(buffer, static_cast<std::size_t>(n));
+                inputDrained_ = n < kFewKeysBytes;
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // End of file or EIO: the terminal has hung up.
                 gone_ = true;

@@ -60,6 +60,8 @@ private:
     bool closing_ = false;
     // It took nothing for that long: nothing more is sent but the restore.
     bool stalled_ = false;
+    // The last read took a key or two and left the input empty.
+    bool inputDrained_ = false;
 };
 
 }  // namespace quorl

@@ -157,7 +157,9 @@ void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
         for (int row = 1; row <= kScreenRows; ++row) {
             if (std::memcmp(&screen.at(row, 1), &last_.at(row, 1), sizeof(Cell) * kScreenColumns) == 0) continue;
             for (int column = 1; column <= kScreenColumns; ++column) {
+                // A cell as it was last time is shown as it is wanted.
                 const Cell& cell = screen.at(row, column);
+                if (cell == last_.at(row, column)) continue;
                 const std::size_t i = index(screenTop_ + row - 1, screenLeft_ + column - 1);
                 desired_[i] = TermCell{cell.glyph, cell.foreground, cell.background, plain};
                 if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
@@ -212,6 +214,11 @@ void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermC
     constexpr int kLongestRewrite = 4;
     if (cursorBefore.known && cursorBefore.columnKnown && cursorBefore.row != row) {
         for (int from = std::max(area_.left, column - kLongestRewrite); from < column; ++from) {
+            // The move and the cells rewritten alone, before any pen change,
+            // can already be no shorter: then the way is not worth building.
+            std::size_t leastCost = cursorMovement(cursorBefore, row, from);
+            for (int c = from; c < column; ++c) leastCost += glyphBytes_[shown_[index(row, c)].glyph].size();
+            if (leastCost >= best.size()) continue;
             pen_ = penBefore;
             std::string tried;
             cursorMovement(cursorBefore, row, from, &tried);

@@ -1,6 +1,8 @@
 #include "terminal_encoding.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 
 #include "vga_palette.h"
 
@@ -29,7 +31,11 @@ std::string colourParam(ColorMode mode, int pc, bool background, bool brightBack
     return std::to_string(base + ansiIndex(pc & 7));
 }
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    out.append(digits, end);
+}
 
 std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 10; }
 
