@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "cp437.h"
 #include "size_notice.h"
@@ -373,36 +374,50 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
 
 // Paints each of `ways` ways in turn from the same state (the rows that
 // start at `rows`, the pen and the cursor) and keeps the shortest output
-// with the state it left, the first of equal ones; paintWay(way, out)
-// paints one, or returns false where that way does not apply.
+// with the state it left, the first of equal ones; paintWay(way, out, limit)
+// paints one, or returns false where that way does not apply or once its
+// output reaches `limit`, the length of the shortest so far, which it can
+// then no longer beat.
 template <typename PaintWay>
 std::string Presenter::shortestWay(std::vector<std::size_t> rows, std::size_t ways, PaintWay&& paintWay) {
     const Snapshot before = snapshot(std::move(rows));
     std::optional<std::string> best;
     std::optional<Snapshot> chosen;
+    // The state the shortest way left is still the current one: it is kept
+    // aside only if another way is painted after it.
+    bool chosenIsCurrent = false;
     for (std::size_t way = 0; way < ways; ++way) {
-        if (way > 0) restore(before);
+        if (way > 0) {
+            if (std::exchange(chosenIsCurrent, false)) chosen = snapshot(before.rowStarts);
+            restore(before);
+        }
         std::string tried;
-        if (!paintWay(way, tried)) continue;
+        if (!paintWay(way, tried, best ? best->size() : std::string::npos)) continue;
         if (!best || tried.size() < best->size()) {
             best = std::move(tried);
-            chosen = snapshot(before.rowStarts);
+            chosenIsCurrent = true;
         }
     }
-    restore(chosen ? *chosen : before);
+    if (!chosenIsCurrent) restore(chosen ? *chosen : before);
     return best ? std::move(*best) : std::string();
 }
 
 std::string Presenter::paint(const std::vector<std::uint32_t>& cells) {
     std::string out;
+    static_cast<void>(paintWithin(out, cells, std::string::npos));
+    return out;
+}
+
+bool Presenter::paintWithin(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t limit) {
     for (std::size_t begin = 0; begin < cells.size();) {
         const int row = rowOf(cells[begin]);
         std::size_t end = begin + 1;
         while (end < cells.size() && rowOf(cells[end]) == row) ++end;
         paintRow(out, cells, begin, end);
+        if (out.size() >= limit) return false;
         begin = end;
     }
-    return out;
+    return true;
 }
 
 // Paints the cells [begin, end) of one row, cells[end] (if any) being the
@@ -412,12 +427,16 @@ std::string Presenter::paint(const std::vector<std::uint32_t>& cells) {
 // can be shorter: each way is tried and the shortest kept.
 void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
                          std::size_t end) {
-    const auto paintRuns = [&](std::string& into) {
-        for (std::size_t k = begin; k < end;) paintRun(into, cells, k, end);
+    const auto paintRuns = [&](std::string& into, std::size_t limit) {
+        for (std::size_t k = begin; k < end;) {
+            paintRun(into, cells, k, end);
+            if (into.size() >= limit) return false;
+        }
+        return true;
     };
     constexpr std::size_t kFewestForErase = 4;
     if (!(profile_.eraseCharacters || profile_.eraseInColour) || end - begin < kFewestForErase) {
-        paintRuns(out);
+        static_cast<void>(paintRuns(out, std::string::npos));
         return;
     }
     // The two commonest blanks among the row's changes.
@@ -437,21 +456,18 @@ void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cel
         }
     }
     if (candidates[0] == 17) {
-        paintRuns(out);
+        static_cast<void>(paintRuns(out, std::string::npos));
         return;
     }
 
     out += shortestWay({index(rowOf(cells[begin]), area_.left)}, 1 + candidates.size(),
-                       [&](std::size_t way, std::string& into) {
-                           if (way == 0) {
-                               paintRuns(into);
-                               return true;
-                           }
+                       [&](std::size_t way, std::string& into, std::size_t limit) {
+                           if (way == 0) return paintRuns(into, limit);
                            const std::size_t b = candidates[way - 1];
                            if (b == 17) return false;
                            const TermCell blank = b == 16 ? TermCell{' ', 7, 0, true}
                                                           : TermCell{' ', 7, static_cast<std::uint8_t>(b), false};
-                           return underpaint(into, cells, begin, end, blank);
+                           return underpaint(into, cells, begin, end, blank, limit);
                        });
 }
 
@@ -459,7 +475,7 @@ void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cel
 // is such a blank (or to its end), then paints what still differs; false
 // when the terminal has no erase that fits.
 bool Presenter::underpaint(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
-                           std::size_t end, const TermCell& blank) {
+                           std::size_t end, const TermCell& blank, std::size_t limit) {
     const int row = rowOf(cells[begin]);
     const int first = columnOf(cells[begin]);
     const int areaRight = area_.left + area_.columns - 1;
@@ -503,8 +519,11 @@ bool Presenter::underpaint(std::string& out, const std::vector<std::uint32_t>& c
         shown_[index(row, c)] = erasedCell;
         known_[index(row, c)] = 1;
     }
-    for (std::size_t k = 0; k < paintCount;) paintRun(out, rowCells_, k, paintCount);
-    return true;
+    for (std::size_t k = 0; k < paintCount;) {
+        if (out.size() >= limit) return false;
+        paintRun(out, rowCells_, k, paintCount);
+    }
+    return out.size() < limit;
 }
 
 // A frame of a few rows is painted starting from whichever row makes it
@@ -520,16 +539,12 @@ std::string Presenter::paintInBestOrder() {
 
     std::vector<std::size_t> rows;
     for (const std::size_t k : starts) rows.push_back(index(rowOf(changed_[k]), area_.left));
-    return shortestWay(std::move(rows), starts.size(), [&](std::size_t first, std::string& into) {
-        if (first == 0) {
-            into = paint(changed_);
-            return true;
-        }
+    return shortestWay(std::move(rows), starts.size(), [&](std::size_t first, std::string& into, std::size_t limit) {
+        if (first == 0) return paintWithin(into, changed_, limit);
         const auto split = changed_.begin() + static_cast<std::ptrdiff_t>(starts[first]);
         reordered_.assign(split, changed_.end());
         reordered_.insert(reordered_.end(), changed_.begin(), split);
-        into = paint(reordered_);
-        return true;
+        return paintWithin(into, reordered_, limit);
     });
 }
 
@@ -577,7 +592,7 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
     // every cell ends looking as wanted, so the shadow fits both: only the
     // pen and the cursor are kept for each.
     const bool eraseMayPay = profile_.eraseInColour && changed_.size() * 4 >= desired_.size();
-    std::string out = shortestWay({}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into) {
+    std::string out = shortestWay({}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into, std::size_t) {
         into = way == 0 ? paintInBestOrder() : paintAfterErase();
         return true;
     });

@@ -82,12 +82,14 @@ private:
     void composeSizeNotice();
     void collectChanges(const ScreenBuffer& screen, bool list);
     [[nodiscard]] std::string paint(const std::vector<std::uint32_t>& cells);
+    // paint() into `out`, given up (false) once `out` holds `limit` bytes.
+    [[nodiscard]] bool paintWithin(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t limit);
     [[nodiscard]] std::string paintInBestOrder();
     [[nodiscard]] std::string paintAfterErase();
     [[nodiscard]] TermCell commonBlank() const;
     void paintRow(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin, std::size_t end);
     [[nodiscard]] bool underpaint(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
-                                  std::size_t end, const TermCell& blank);
+                                  std::size_t end, const TermCell& blank, std::size_t limit);
     void paintRun(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t& k, std::size_t end);
 
     [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
