@@ -32,6 +32,16 @@ std::string colourParam(ColorMode mode, int pc, bool background, bool brightBack
 }
 
 void appendNumber(std::string& out, int n) {
+    // Rows and columns: mostly one or two digits.
+    if (n >= 0 && n < 10) {
+        out += static_cast<char>('0' + n);
+        return;
+    }
+    if (n >= 10 && n < 100) {
+        const char pair[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+        out.append(pair, 2);
+        return;
+    }
     char digits[12];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
     out.append(digits, end);
