@@ -60,7 +60,7 @@ TEST(GnuScreen, EscLeavesACleanScreenOrTheUsersOwn) {
     for (const Case c : {Case{"off", false}, Case{"on", true}}) {
         SCOPED_TRACE(std::string("altscreen ") + c.altscreen);
         const std::string config = "/tmp/quorl-e2e-screenrc-" + std::to_string(::getpid()) + "-" + c.altscreen;
-        std::ofstream(config) << "startup_message off\naltscreen " << c.altscreen << "\nterm screen\n";
+        std::ofstream(config) << "startup_message off\nautodetach off\naltscreen " << c.altscreen << "\nterm screen\n";
         const std::string inside = std::string("echo a line of the user; env LC_ALL=C.UTF-8 COLORTERM= ") +
                                    QUORL_BINARY + "; echo \"exit status $?\"; sleep 600";
         TmuxSession session("env -u TMUX screen -U -c " + config + " sh -c '" + inside + "'", 80, 25);
