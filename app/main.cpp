@@ -8,6 +8,7 @@
 
 #include "posix_terminal.h"
 #include "program.h"
+#include "switch_flip.h"
 #include "switch_sheet.h"
 #include "terminal_device.h"
 #include "terminal_profile.h"
@@ -55,6 +56,7 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     quorl::TerminalDevice device(*terminal, profile);
     quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
+    quorl::flipSwitchesOnPress(console, viewer);
     const quorl::Viewer::Ending ending = viewer.run(start);
     terminal->release();
     return ending == quorl::Viewer::Ending::Exited ? 0 : 1;

@@ -12,6 +12,7 @@
 
 #include "console_modes.h"
 #include "program.h"
+#include "switch_flip.h"
 #include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"
@@ -89,6 +90,7 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     gDefaultTerminate = std::set_terminate(restoreThenTerminate);
     quorl::TextConsole console(*device);
     quorl::Viewer viewer(console);
+    quorl::flipSwitchesOnPress(console, viewer);
     const quorl::Viewer::Ending ending = viewer.run(start);
     device->release();
     return ending == quorl::Viewer::Ending::Exited ? 0 : 1;

@@ -71,6 +71,20 @@ EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScree
     return {};
 }
 
+// Terminals known to report clicks in the SGR form when asked: the xterm
+// family and those that borrow its name (VTE, Konsole, kitty, PuTTY), tmux,
+// GNU screen, st, alacritty and mlterm. Anything else, the Linux console
+// included, is not asked.
+bool reportsMouse(std::string_view term) {
+    constexpr std::string_view kFamilies[] = {"xterm", "tmux", "screen", "st", "alacritty", "mlterm"};
+    for (const std::string_view family : kFamilies) {
+        if (term == family || (term.starts_with(family) && (term[family.size()] == '-' || term[family.size()] == '.'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // XTERM_VERSION proves xterm only where nothing shows another terminal
 // drawing: rxvt sets COLORTERM to rxvt-something, others their own markers.
 bool isXtermItself(const Environment& environment) {
@@ -93,6 +107,7 @@ Environment Environment::current() {
         if (isSet(variable(name))) environment.otherTerminalMarkers.emplace_back(name);
     }
     environment.glyphs = variable("QUORL_SWITCHES_GLYPHS");
+    environment.mouse = variable("QUORL_SWITCHES_MOUSE");
     // The first of LC_ALL, LC_CTYPE and LANG that is set names the locale;
     // its codeset says UTF-8 or not, without loading any locale data.
     std::string locale;
@@ -140,6 +155,8 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.eraseCharacters = erase.characters;
     profile.repeatCharacter = erase.repeat;
     profile.restoresScreen = erase.alternateScreen;
+    const std::string mouse = environment.mouse.value_or("");
+    profile.mouseReports = mouse == "on" || (mouse != "off" && reportsMouse(term));
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

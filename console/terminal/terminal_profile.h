@@ -38,6 +38,9 @@ struct TerminalProfile {
     bool eraseInColour = false;
     bool eraseCharacters = false;
     bool repeatCharacter = false;
+    // Clicks are reported (SGR form, no motion): the terminal is known to
+    // send them, and the user has not turned them off.
+    bool mouseReports = false;
     KeyDecoder::Options keys{};
 };
 
@@ -58,6 +61,9 @@ struct Environment {
     std::vector<std::string> otherTerminalMarkers;
     // QUORL_SWITCHES_GLYPHS: "ascii" or "unicode" forces the glyphs drawn.
     std::optional<std::string> glyphs;
+    // QUORL_SWITCHES_MOUSE: "off" leaves the mouse to the terminal's own
+    // text selection; "on" asks for clicks where TERM is not known to send them.
+    std::optional<std::string> mouse;
     bool utf8Locale = true;
 
     // Reads the process environment; the locale is judged by its name in
