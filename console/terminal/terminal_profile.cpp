@@ -72,15 +72,21 @@ EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScree
 }
 
 // Terminals known to report clicks in the SGR form when asked: the xterm
-// family and those that borrow its name (VTE, Konsole, kitty, PuTTY), tmux,
-// GNU screen, st, alacritty and mlterm. Anything else, the Linux console
-// included, is not asked.
-bool reportsMouse(std::string_view term) {
-    constexpr std::string_view kFamilies[] = {"xterm", "tmux", "screen", "st", "alacritty", "mlterm"};
+// family and those that borrow its name (VTE, Konsole, kitty, PuTTY), tmux
+// (under its own names or screen's), st, alacritty and mlterm. Not GNU
+// screen, nor anything inside it: with clicks reported, screen 4.9 holds
+// back a lone ESC until the next key comes, so Esc would end nothing. Not
+// the Linux console, nor a TERM not known.
+bool reportsMouse(std::string_view term, bool inTmux, bool inScreen) {
+    if (inScreen) return false;
+    const auto named = [term](std::string_view family) {
+        return term == family ||
+               (term.starts_with(family) && (term[family.size()] == '-' || term[family.size()] == '.'));
+    };
+    if (named("screen")) return inTmux;
+    constexpr std::string_view kFamilies[] = {"xterm", "tmux", "st", "alacritty", "mlterm"};
     for (const std::string_view family : kFamilies) {
-        if (term == family || (term.starts_with(family) && (term[family.size()] == '-' || term[family.size()] == '.'))) {
-            return true;
-        }
+        if (named(family)) return true;
     }
     return false;
 }
@@ -156,7 +162,7 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.repeatCharacter = erase.repeat;
     profile.restoresScreen = erase.alternateScreen;
     const std::string mouse = environment.mouse.value_or("");
-    profile.mouseReports = mouse == "on" || (mouse != "off" && reportsMouse(term));
+    profile.mouseReports = mouse == "on" || (mouse != "off" && reportsMouse(term, isSet(environment.tmux), isSet(environment.sty)));
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

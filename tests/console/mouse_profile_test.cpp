@@ -33,8 +33,6 @@ TEST(TerminalProfile, MouseReportsWhereTheTerminalIsKnownToSendThem) {
         {"kitty", "xterm-kitty"},
         {"tmux", "tmux-256color", true},
         {"tmux under a screen name", "screen-256color", true},
-        {"GNU screen", "screen", false, true},
-        {"GNU screen's terminfo with a dot", "screen.xterm-256color", false, true},
         {"st", "st-256color"},
         {"alacritty", "alacritty"},
         {"mlterm", "mlterm"},
@@ -46,6 +44,10 @@ TEST(TerminalProfile, MouseReportsWhereTheTerminalIsKnownToSendThem) {
     }
     const Row notAsked[] = {
         {"the Linux console", "linux"},
+        {"GNU screen, which then holds back a lone ESC", "screen", false, true},
+        {"GNU screen's terminfo with a dot", "screen.xterm-256color", false, true},
+        {"a screen name outside tmux", "screen-256color"},
+        {"xterm's name inside GNU screen", "xterm-256color", false, true},
         {"an unknown TERM", "foot"},
         {"a DEC terminal", "vt220"},
         {"rxvt-unicode", "rxvt-unicode-256color"},

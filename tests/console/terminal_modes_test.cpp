@@ -64,6 +64,7 @@ TEST(TerminalModes, ClicksAskedForOnEntryAndGivenBackOnRestore) {
         {"tmux", "tmux-256color", nullptr, true},
         {"xterm, the user's QUORL_SWITCHES_MOUSE=off", "xterm-256color", "off", false},
         {"the Linux console", "linux", nullptr, false},
+        {"GNU screen", "screen", nullptr, false},
         {"a terminal not known", "vt525", nullptr, false},
     };
     for (const auto& row : rows) {
