@@ -86,6 +86,14 @@ void TmuxSession::sendKeys(const std::string& names) { tmux("send-keys " + names
 
 void TmuxSession::sendBytes(const std::string& hex) { tmux("send-keys -H " + hex); }
 
+void TmuxSession::sendFromClientTerminal(const std::string& hex) { viewer("send-keys -H " + hex); }
+
+std::string TmuxSession::paneFormat(const std::string& format) const {
+    std::string value = tmux("display -p " + quoted(format));
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
 void TmuxSession::resize(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;

@@ -28,6 +28,12 @@ public:
     void sendKeys(const std::string& names);
     // Raw bytes in hexadecimal, e.g. "1b 5b 41", as a terminal would send them.
     void sendBytes(const std::string& hex);
+    // Raw bytes in hexadecimal as the terminal under the attached client
+    // sends them: tmux reads them there (a mouse report, say) and passes on
+    // what the pane asked for, in the pane's own coordinates and form.
+    void sendFromClientTerminal(const std::string& hex);
+    // A format of the pane's, as `display -p` expands it ("#{mouse_any_flag}").
+    [[nodiscard]] std::string paneFormat(const std::string& format) const;
     void resize(int columns, int rows);
     // Appends everything the pane's program writes from now on to `path`.
     void recordOutput(const std::string& path);

@@ -26,6 +26,9 @@ TEST(TakeOver, RawModeAlternateScreenHiddenCursorNoWrapNoMouse) {
     EXPECT_FALSE(contains(session.output(), "\x1b="));
     EXPECT_FALSE(contains(session.output(), "\x1b[?1h"));
     EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
+    // Then clicks, in the SGR form (this terminal is known to send them).
+    EXPECT_TRUE(session.screen().clicksReported());
+    EXPECT_TRUE(session.screen().sgrMouse());
 }
 
 TEST(TakeOver, CtrlCCtrlZAndCtrlBackslashAreKeysNotSignals) {
@@ -105,6 +108,7 @@ TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
     EXPECT_FALSE(session.screen().alternate());
     EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_FALSE(session.screen().clicksReported()) << "the mouse is not given back";
     EXPECT_FALSE(end->leftNonBlocking);
     EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
 }
