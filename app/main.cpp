@@ -8,7 +8,7 @@
 
 #include "posix_terminal.h"
 #include "program.h"
-#include "switch_flip.h"
+#include "switch_press.h"
 #include "switch_sheet.h"
 #include "terminal_device.h"
 #include "terminal_profile.h"

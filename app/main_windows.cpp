@@ -12,7 +12,7 @@
 
 #include "console_modes.h"
 #include "program.h"
-#include "switch_flip.h"
+#include "switch_press.h"
 #include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"

@@ -43,10 +43,4 @@ std::vector<Key> keysToFlip(int switchNumber, int address, int jumpIndex) {
     return keys;
 }
 
-void flipSwitchesOnPress(TextConsole& console, const Viewer& viewer) {
-    console.onPointerPress([&viewer](int row, int column) {
-        return keysToFlip(switchAtCell(row, column), viewer.nodeAddress, viewer.jumpIndex);
-    });
-}
-
 }  // namespace quorl

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "key.h"
-#include "text_console.h"
-#include "viewer.h"
 
 namespace quorl {
 
@@ -23,9 +21,5 @@ int switchAtCell(int row, int column);
 // `jumpIndex` 0..3 (8, 16, 32, 64), the jump size in force. Nothing for a
 // number outside 1..8.
 std::vector<Key> keysToFlip(int switchNumber, int address, int jumpIndex);
-
-// From now on a press on a switch's cells (a click, a tap) flips that
-// switch of the address `viewer` shows, as its keys.
-void flipSwitchesOnPress(TextConsole& console, const Viewer& viewer);
 
 }  // namespace quorl

@@ -11,6 +11,7 @@
 #include "screen_layout.h"
 #include "size_notice.h"
 #include "switch_flip.h"
+#include "switch_press.h"
 #include "terminal_run.h"
 
 namespace quorl {
@@ -114,6 +115,37 @@ TEST(SwitchClick, ShowsTheNewAddressInOneFrame) {
     EXPECT_EQ(run.console.screen().at(kReadoutRow, kReadoutValueColumn).glyph, '1');
     EXPECT_EQ(run.console.screen().at(kReadoutRow, kReadoutValueColumn + 1).glyph, '3');
     EXPECT_EQ(run.console.screen().at(kReadoutRow, kReadoutValueColumn + 2).glyph, '6');
+}
+
+// The bytes a terminal sends for each key a flip is made of.
+std::string typed(const std::vector<Key>& keys) {
+    std::string bytes;
+    for (const Key& key : keys) {
+        switch (key.code) {
+        case 72: bytes += "\x1b[A"; break;
+        case 80: bytes += "\x1b[B"; break;
+        case 73: bytes += "\x1b[5~"; break;
+        case 81: bytes += "\x1b[6~"; break;
+        case 82: bytes += "\x1b[2~"; break;
+        case 83: bytes += "\x1b[3~"; break;
+        default: ADD_FAILURE() << "a flip made of key " << int{key.code};
+        }
+    }
+    return bytes;
+}
+
+TEST(SwitchClick, CostsExactlyTheFrameOfItsKeysTypedAtOnce) {
+    for (int switchNumber = 1; switchNumber <= kSwitches; ++switchNumber) {
+        SCOPED_TRACE("switch " + std::to_string(switchNumber));
+        ClickRun clicked;
+        clicked.addBursts({"\x1b[A", clickOn(switchNumber)});
+        clicked.run();
+        ClickRun keyed;
+        keyed.addBursts({"\x1b[A", typed(keysToFlip(switchNumber, 1, 2))});
+        keyed.run();
+        EXPECT_EQ(clicked.terminal.output(), keyed.terminal.output());
+        EXPECT_EQ(clicked.terminal.writes(), keyed.terminal.writes());
+    }
 }
 
 TEST(SwitchClick, LandsWhereTheScreenIsDrawn) {
