@@ -172,6 +172,16 @@ INPUT_RECORD keyRecord(const std::string& fields, bool down) {
     return record;
 }
 
+// Into the attached console's input, exactly as given; 0 when all went in.
+int writeInput(const std::vector<INPUT_RECORD>& records) {
+    const HANDLE input = openConsole(L"CONIN$");
+    DWORD written = 0;
+    return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+                   written == records.size()
+               ? 0
+               : 1;
+}
+
 int keys(const char* pid, int count, char** fields) {
     if (!attach(pid)) return 1;
     std::vector<INPUT_RECORD> records;
@@ -179,12 +189,7 @@ int keys(const char* pid, int count, char** fields) {
         records.push_back(keyRecord(fields[i], true));
         records.push_back(keyRecord(fields[i], false));
     }
-    const HANDLE input = openConsole(L"CONIN$");
-    DWORD written = 0;
-    return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
-                   written == records.size()
-               ? 0
-               : 1;
+    return writeInput(records);
 }
 
 int mouse(const char* pid, int count, char** fields) {
@@ -201,12 +206,7 @@ int mouse(const char* pid, int count, char** fields) {
         record.Event.MouseEvent.dwEventFlags = flags;
         records.push_back(record);
     }
-    const HANDLE input = openConsole(L"CONIN$");
-    DWORD written = 0;
-    return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
-                   written == records.size()
-               ? 0
-               : 1;
+    return writeInput(records);
 }
 
 int disturb(const char* pid) {
