@@ -59,9 +59,10 @@ TEST(TerminalModes, ClicksAskedForOnEntryAndGivenBackOnRestore) {
         const char* term;
         const char* mouse;
         bool clicks;
+        const char* tmux = nullptr;
     } rows[] = {
         {"xterm", "xterm-256color", nullptr, true},
-        {"tmux", "tmux-256color", nullptr, true},
+        {"tmux", "tmux-256color", nullptr, true, "/tmp/tmux-0/default,1,0"},
         {"xterm, the user's QUORL_SWITCHES_MOUSE=off", "xterm-256color", "off", false},
         {"the Linux console", "linux", nullptr, false},
         {"GNU screen", "screen", nullptr, false},
@@ -72,6 +73,7 @@ TEST(TerminalModes, ClicksAskedForOnEntryAndGivenBackOnRestore) {
         Environment environment;
         environment.term = row.term;
         if (row.mouse != nullptr) environment.mouse = row.mouse;
+        if (row.tmux != nullptr) environment.tmux = row.tmux;
         const TerminalProfile profile = profileFor(environment);
         ScreenModel shown(25, 80);
         // A program before this one left motion reports on.
