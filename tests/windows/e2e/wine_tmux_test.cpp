@@ -191,8 +191,8 @@ TEST(WineTmux, StartupScreenInGlyphsAndColours) {
     WineProgram program;
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
-    // Keys as records, Quick Edit off; the cells need no mode of the output.
-    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input a8 ");
+    // Keys and mouse as records, Quick Edit off; the cells need no mode of the output.
+    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input b8 ");
     const std::vector<std::string> window = program.colours();
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(window[0], "window 80x25");
@@ -343,7 +343,7 @@ TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
         // During the run: keys as records (no line input, echo or
         // processing), Quick Edit off, virtual-terminal output without
         // autowrap or the return after a line feed, UTF-8.
-        EXPECT_EQ(program.modesOfTheRun(), "input a8 output d codepage 65001");
+        EXPECT_EQ(program.modesOfTheRun(), "input b8 output d codepage 65001");
         if (crash) {
             program.crash();
         } else {
