@@ -1,8 +1,8 @@
 // The real terminal: the controlling terminal in raw mode on the alternate
-// screen, read with poll() so that waiting costs nothing, and given back on
-// every way out — a normal exit, a signal, a crash, a hang-up. Output waits
-// for a full terminal in poll() beside the signals, so that a signal is
-// handled even while the terminal takes nothing. What a signal handler may
+// screen, read after a wait (terminal_wait.h) so that waiting costs nothing,
+// and given back on every way out — a normal exit, a signal, a crash, a
+// hang-up. Output waits for a full terminal beside the signals, so that a
+// signal is handled even while the terminal takes nothing. What a signal handler may
 // run, the restore, is in terminal_restore.h.
 #pragma once
 

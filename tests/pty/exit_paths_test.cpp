@@ -70,11 +70,18 @@ const ExitPath kExitPaths[] = {
     {"SIGXFSZ", SIGXFSZ},
     {"SIGTRAP", SIGTRAP},
     {"SIGSYS", SIGSYS},
+#if defined(__linux__)
     {"SIGIO", SIGIO},
     {"SIGPWR", SIGPWR},
     {"SIGSTKFLT", SIGSTKFLT},
+#endif
+#ifdef SIGRTMIN
     {"SIGRTMIN", SIGRTMIN},
     {"SIGRTMAX", SIGRTMAX},
+#endif
+#ifdef SIGEMT
+    {"SIGEMT", SIGEMT},
+#endif
     {"SIGSEGV", SIGSEGV},
     {"SIGBUS", SIGBUS},
     {"SIGFPE", SIGFPE},
