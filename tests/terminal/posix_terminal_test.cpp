@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "process_counters.h"
+#include "support/emulation.h"
 #include "support/open_pty.h"
 #include "terminal/system_call_wraps.h"
 
@@ -188,6 +189,7 @@ class SignalBeforeReleaseTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalBeforeReleaseTest, EndsTheProcessByThatSignal) {
     const int signal = GetParam();
+    if (kUnderEmulator && signal == SIGRTMAX) GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
     TerminalChild child([signal](TerminalChild&) {
         auto terminal = openTerminal();
         if (!terminal) return kCannotOpen;
@@ -296,6 +298,7 @@ TEST(PosixTerminal, SetsAndRestoresTheModesWithoutWaitingForOutput) {
 // which blocks. With the terminal's output stopped, an ending signal must
 // still end the program at once, not when output resumes.
 TEST(PosixTerminal, WithoutADescriptionOfItsOwnAnEndingSignalEndsItWhileOutputIsStopped) {
+    if (kUnderEmulator) GTEST_SKIP() << "/proc shows the emulator's own system calls";
     TerminalChild child([](TerminalChild& self) {
         gRefuseDevTty = 1;
         auto terminal = openTerminal();
