@@ -76,6 +76,14 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profil
     return terminal;
 }
 
+std::string PosixTerminal::deviceName() {
+    for (const int fd : {STDOUT_FILENO, STDIN_FILENO, STDERR_FILENO}) {
+        char path[PATH_MAX];
+        if (::isatty(fd) != 0 && ::ttyname_r(fd, path, sizeof path) == 0) return path;
+    }
+    return "";
+}
+
 PosixTerminal::PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile)
     : inFd_(inFd),
       outFd_(outFd),

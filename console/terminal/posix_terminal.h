@@ -21,6 +21,11 @@ public:
     // Takes the terminal over; on failure says why in `error` and leaves the
     // terminal untouched.
     static std::unique_ptr<PosixTerminal> open(const TerminalProfile& profile, std::string& error);
+
+    // The path of the terminal the program would draw on (standard output's,
+    // else standard input's or standard error's), for the profile; "" when
+    // none of them is a terminal.
+    static std::string deviceName();
     ~PosixTerminal() override;
 
     void write(std::string_view bytes) override;

@@ -72,6 +72,13 @@ constexpr std::string_view kXtermNames = "xterm xterm-new xterm-16color xterm-88
 // it draws nothing and leaves the cursor behind; so REP only for xterm
 // itself, or inside tmux, where it is tmux that draws.
 constexpr TerminalFamily kTerminalFamilies[] = {
+    // FreeBSD's vt(4) console calls itself xterm but ignores the alternate
+    // screen, so the exit must clear the screen itself. Told by its device,
+    // whatever TERM says.
+    {.family = "FreeBSD's vt(4) console",
+     .terms = "*",
+     .applies = [](const Surroundings& s) { return s.environment.terminalDevice.starts_with("/dev/ttyv"); },
+     .features = kNoFeatures},
     {.family = "tmux",
      .terms = "tmux tmux-*",
      .applies = [](const Surroundings& s) { return s.inTmux; },
@@ -92,6 +99,15 @@ constexpr TerminalFamily kTerminalFamilies[] = {
      .terms = kXtermNames,
      .applies = [](const Surroundings& s) { return s.xtermItself || s.inTmux; },
      .features = kAllFeatures},
+    // macOS's own terminal: its ECH and REP are not known to work.
+    {.family = "Terminal.app",
+     .terms = "xterm xterm-new xterm-16color xterm-256color nsterm nsterm-*",
+     .applies = [](const Surroundings& s) { return s.environment.termProgram == "Apple_Terminal"; },
+     .features = kEraseInColour | kRestoresScreen},
+    {.family = "iTerm2",
+     .terms = kXtermNames,
+     .applies = [](const Surroundings& s) { return s.environment.termProgram == "iTerm.app"; },
+     .features = kEraseInColour | kEraseCharacters | kRestoresScreen},
     {.family = "terminals that borrow xterm's name",
      .terms = kXtermNames,
      .applies = always,
@@ -144,6 +160,7 @@ Environment Environment::current() {
     environment.tmux = variable("TMUX");
     environment.sty = variable("STY");
     environment.xtermVersion = variable("XTERM_VERSION");
+    environment.termProgram = variable("TERM_PROGRAM");
     for (const char* name : {"VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION", "MLTERM"}) {
         if (isSet(variable(name))) environment.otherTerminalMarkers.emplace_back(name);
     }
