@@ -8,6 +8,10 @@ if(EMSCRIPTEN)
   include(${CMAKE_CURRENT_LIST_DIR}/packaging-web.cmake)
   return()
 endif()
+if(QUORL_FULLY_STATIC)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-static.cmake)
+  return()
+endif()
 
 set(QUORL_PACKAGE_MAINTAINER "quorl-switches maintainers <quorl-switches@example.org>"
     CACHE STRING "Maintainer named in the Debian package (Name <address>)")

@@ -66,8 +66,20 @@ if(QUORL_ZIG_TARGET MATCHES "-macos")
   set(CMAKE_SYSTEM_NAME Darwin)
 else()
   set(CMAKE_SYSTEM_NAME Linux)
-  # Fully static: musl and libc++ inside, nothing loaded at start.
+  # Fully static: musl and libc++ inside, nothing loaded at start; the
+  # release program stripped as it is linked.
+  set(QUORL_FULLY_STATIC ON)
   set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+  set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)
+  # Programs for another processor run here under qemu-user; static, they
+  # need no libraries of the target's.
+  cmake_host_system_information(RESULT host_processor QUERY OS_PLATFORM)
+  if(NOT QUORL_ZIG_ARCH STREQUAL host_processor)
+    find_program(QUORL_QEMU_PROGRAM qemu-${QUORL_ZIG_ARCH})
+    if(QUORL_QEMU_PROGRAM)
+      set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORL_QEMU_PROGRAM})
+    endif()
+  endif()
 endif()
 
 set(CMAKE_CXX_COMPILER ${QUORL_ZIG_TOOLS}/zig-c++)
