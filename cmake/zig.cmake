@@ -37,10 +37,10 @@ endif()
 # One script per tool and target: CMake wants a compiler it can run as it
 # is. zig keeps its caches beside it, not in the user's home.
 set(QUORL_ZIG_TOOLS ${QUORL_ZIG_HOME}/bin/${QUORL_ZIG_TARGET})
-foreach(tool c++ ar ranlib)
+foreach(tool cc c++ ar ranlib)
   set(command "${tool}")
-  if(tool STREQUAL "c++")
-    set(command "c++ -target ${QUORL_ZIG_TARGET}")
+  if(tool MATCHES "^c")
+    set(command "${tool} -target ${QUORL_ZIG_TARGET}")
   endif()
   string(CONCAT script "#!/bin/sh\n"
              "ZIG_GLOBAL_CACHE_DIR='${QUORL_ZIG_HOME}/cache' ZIG_LOCAL_CACHE_DIR='${QUORL_ZIG_HOME}/cache'\n"
@@ -64,6 +64,10 @@ string(REGEX MATCH "^[^-]+" QUORL_ZIG_ARCH ${QUORL_ZIG_TARGET})
 set(CMAKE_SYSTEM_PROCESSOR ${QUORL_ZIG_ARCH})
 if(QUORL_ZIG_TARGET MATCHES "-macos")
   set(CMAKE_SYSTEM_NAME Darwin)
+  # CMake asks for Apple's install_name_tool, which rewrites the paths of
+  # shared libraries; this build makes and installs none, so none is run.
+  find_program(QUORL_TRUE true REQUIRED)
+  set(CMAKE_INSTALL_NAME_TOOL ${QUORL_TRUE} CACHE FILEPATH "Not used: nothing shared is built")
 else()
   set(CMAKE_SYSTEM_NAME Linux)
   # Fully static: musl and libc++ inside, nothing loaded at start; the
@@ -82,6 +86,7 @@ else()
   endif()
 endif()
 
+set(CMAKE_C_COMPILER ${QUORL_ZIG_TOOLS}/zig-cc)
 set(CMAKE_CXX_COMPILER ${QUORL_ZIG_TOOLS}/zig-c++)
 set(CMAKE_AR ${QUORL_ZIG_TOOLS}/zig-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUORL_ZIG_TOOLS}/zig-ranlib CACHE FILEPATH "")
