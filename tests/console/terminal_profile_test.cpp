@@ -176,7 +176,8 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
                         &Environment::colorTerm, "truecolor"),
          {.colours = TrueColor, .erases = kEraseAndEch}},
         // FreeBSD's console names itself xterm but has no alternate screen.
-        {"FreeBSD's vt(4) console", onDevice(borrowed(env("xterm")), "/dev/ttyv0"), {.erases = kNone, .restores = false}},
+        {"FreeBSD's vt(4) console", onDevice(borrowed(env("xterm")), "/dev/ttyv0"),
+         {.erases = kNone, .restores = false}},
         {"xterm on a pseudo-terminal", onDevice(env("xterm"), "/dev/pts/3"), {}},
         // OpenBSD's console with colours (its default, vt220, is above).
         {"wscons as wsvt25", env("wsvt25"), {.erases = kNone, .restores = false}},

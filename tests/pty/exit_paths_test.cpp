@@ -95,7 +95,9 @@ class ExitPathTest : public ::testing::TestWithParam<ExitPath> {};
 TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     const ExitPath& path = GetParam();
 #ifdef SIGRTMAX
-    if (kUnderEmulator && path.signal == SIGRTMAX) GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    if (kUnderEmulator && path.signal == SIGRTMAX) {
+        GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    }
 #endif
     ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));

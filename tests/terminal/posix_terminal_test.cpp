@@ -189,7 +189,9 @@ class SignalBeforeReleaseTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalBeforeReleaseTest, EndsTheProcessByThatSignal) {
     const int signal = GetParam();
-    if (kUnderEmulator && signal == SIGRTMAX) GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    if (kUnderEmulator && signal == SIGRTMAX) {
+        GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    }
     TerminalChild child([signal](TerminalChild&) {
         auto terminal = openTerminal();
         if (!terminal) return kCannotOpen;
