@@ -42,9 +42,12 @@ foreach(tool cc c++ ar ranlib)
   if(tool MATCHES "^c")
     set(command "${tool} -target ${QUORL_ZIG_TARGET}")
   endif()
+  # zig's linker takes no -v, which CMake passes when it asks the compiler
+  # about its ABI (pointer size, libraries): it is left out.
   string(CONCAT script "#!/bin/sh\n"
              "ZIG_GLOBAL_CACHE_DIR='${QUORL_ZIG_HOME}/cache' ZIG_LOCAL_CACHE_DIR='${QUORL_ZIG_HOME}/cache'\n"
              "export ZIG_GLOBAL_CACHE_DIR ZIG_LOCAL_CACHE_DIR\n"
+             "for word do shift; [ \"$word\" = -Wl,-v ] || set -- \"$@\" \"$word\"; done\n"
              "exec '${QUORL_ZIG}' ${command} \"$@\"\n")
   set(path ${QUORL_ZIG_TOOLS}/zig-${tool})
   if(EXISTS ${path})
