@@ -99,7 +99,9 @@ constexpr TerminalFamily kTerminalFamilies[] = {
      .terms = kXtermNames,
      .applies = [](const Surroundings& s) { return s.xtermItself || s.inTmux; },
      .features = kAllFeatures},
-    // macOS's own terminal: its ECH and REP are not known to work.
+    // macOS's own terminal. Its terminfo entry (nsterm, alias Apple_Terminal)
+    // claims bce and the alternate screen but neither ech nor rep, and
+    // whether it obeys them is not settled: neither is sent.
     {.family = "Terminal.app",
      .terms = "xterm xterm-new xterm-16color xterm-256color nsterm nsterm-*",
      .applies = [](const Surroundings& s) { return s.environment.termProgram == "Apple_Terminal"; },
