@@ -12,6 +12,8 @@ namespace quorl {
 struct WaitTarget {
     enum class For { Reading, Writing };
 
+    // A negative descriptor is left out of the wait and never ready, so
+    // that a target can be switched off where it stands.
     int fd = -1;
     For wanted = For::Reading;
     // Set by the wait: a read or write on `fd` would not block now. That

@@ -16,7 +16,8 @@ int waitForDescriptors(std::span<WaitTarget> targets, int timeoutMs) noexcept {
     FD_ZERO(&writing);
     int highest = -1;
     for (const WaitTarget& target : targets) {
-        if (target.fd < 0 || target.fd >= FD_SETSIZE) {
+        if (target.fd < 0) continue;
+        if (target.fd >= FD_SETSIZE) {
             errno = EINVAL;
             return -1;
         }
@@ -31,7 +32,7 @@ int waitForDescriptors(std::span<WaitTarget> targets, int timeoutMs) noexcept {
     // each descriptor once: a descriptor is in one set only.
     for (WaitTarget& target : targets) {
         const fd_set& set = target.wanted == WaitTarget::For::Reading ? reading : writing;
-        target.ready = answer > 0 && FD_ISSET(target.fd, &set);
+        target.ready = answer > 0 && target.fd >= 0 && FD_ISSET(target.fd, &set);
     }
     return answer;
 }

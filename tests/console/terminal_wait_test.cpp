@@ -46,15 +46,17 @@ struct Pty {
 
 TEST(TerminalWait, IsTheOneTheBuildAskedFor) { EXPECT_STREQ(descriptorWaitName(), QUORL_EXPECTED_WAIT); }
 
+// A target switched off (descriptor -1) is left out, as poll() leaves it.
 TEST(TerminalWait, KeysOnATerminalEndItAndOnlyThatTargetIsReady) {
     Pty pty;
     int signalPipe[2];
     ASSERT_EQ(::pipe(signalPipe), 0);
     ASSERT_EQ(::write(pty.master, "a", 1), 1);
-    WaitTarget targets[2] = {{signalPipe[0], For::Reading}, {pty.slave, For::Reading}};
+    WaitTarget targets[3] = {{signalPipe[0], For::Reading}, {pty.slave, For::Reading}, {-1, For::Writing}};
     EXPECT_EQ(waitForDescriptors(targets, 5000), 1);
     EXPECT_FALSE(targets[0].ready);
     EXPECT_TRUE(targets[1].ready);
+    EXPECT_FALSE(targets[2].ready);
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
 }
