@@ -74,10 +74,20 @@ constexpr std::string_view kXtermNames = "xterm xterm-new xterm-16color xterm-88
 // it draws nothing and leaves the cursor behind; so REP only for xterm
 // itself, or inside tmux, where it is tmux that draws. Clicks are asked for
 // wherever the xterm family's names, tmux's, st's, kitty's, alacritty's or
-// mlterm's are known to mean that terminal; not in GNU screen, which holds
+// mlterm's are known to mean that terminal, and in iTerm2, which documents
+// the SGR form; not in Terminal.app, whose reports are not settled (a report
+// in the legacy form would be read and ignored, but its text selection would
+// be lost for nothing), nor in GNU screen, which holds
 // back a lone ESC until the next key while clicks are reported, so that Esc
 // would end nothing.
 constexpr TerminalFamily kTerminalFamilies[] = {
+    // FreeBSD's vt(4) console calls itself xterm but ignores the alternate
+    // screen, so the exit must clear the screen itself. Told by its device,
+    // whatever TERM says.
+    {.family = "FreeBSD's vt(4) console",
+     .terms = "*",
+     .applies = [](const Surroundings& s) { return s.environment.terminalDevice.starts_with("/dev/ttyv"); },
+     .features = kNoFeatures},
     {.family = "tmux",
      .terms = "tmux tmux-*",
      .applies = [](const Surroundings& s) { return s.inTmux; },
@@ -98,6 +108,17 @@ constexpr TerminalFamily kTerminalFamilies[] = {
      .terms = kXtermNames,
      .applies = [](const Surroundings& s) { return s.xtermItself || s.inTmux; },
      .features = kAllFeatures},
+    // macOS's own terminal. Its terminfo entry (nsterm, alias Apple_Terminal)
+    // claims bce and the alternate screen but neither ech nor rep, and
+    // whether it obeys them is not settled: neither is sent.
+    {.family = "Terminal.app",
+     .terms = "xterm xterm-new xterm-16color xterm-256color nsterm nsterm-*",
+     .applies = [](const Surroundings& s) { return s.environment.termProgram == "Apple_Terminal"; },
+     .features = kEraseInColour | kRestoresScreen},
+    {.family = "iTerm2",
+     .terms = kXtermNames,
+     .applies = [](const Surroundings& s) { return s.environment.termProgram == "iTerm.app"; },
+     .features = kEraseInColour | kEraseCharacters | kRestoresScreen | kMouseReports},
     {.family = "terminals that borrow xterm's name",
      .terms = kXtermNames,
      .applies = always,
@@ -150,6 +171,7 @@ Environment Environment::current() {
     environment.tmux = variable("TMUX");
     environment.sty = variable("STY");
     environment.xtermVersion = variable("XTERM_VERSION");
+    environment.termProgram = variable("TERM_PROGRAM");
     for (const char* name : {"VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION", "MLTERM"}) {
         if (isSet(variable(name))) environment.otherTerminalMarkers.emplace_back(name);
     }

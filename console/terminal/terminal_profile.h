@@ -55,6 +55,9 @@ struct Environment {
     // Set by xterm itself, never by the many terminals that borrow its name;
     // but inherited by any terminal started from an xterm's shell.
     std::optional<std::string> xtermVersion;
+    // TERM_PROGRAM: macOS's terminals name themselves there (Apple_Terminal,
+    // iTerm.app), as they all answer to xterm's TERM names.
+    std::optional<std::string> termProgram;
     // The variables set among those other emulators set of their own
     // (VTE_VERSION, KONSOLE_VERSION, KITTY_WINDOW_ID, WT_SESSION, MLTERM):
     // beside XTERM_VERSION they show it was inherited.
@@ -64,6 +67,10 @@ struct Environment {
     // QUORL_SWITCHES_MOUSE: "off" leaves the mouse to the terminal's own
     // text selection; "on" asks for clicks where TERM is not known to send them.
     std::optional<std::string> mouse;
+    // The path of the terminal device the program draws on, where the host
+    // has one to tell (filled in by the POSIX terminal, not by current()):
+    // FreeBSD's console, /dev/ttyv*, answers to TERM=xterm.
+    std::string terminalDevice;
     bool utf8Locale = true;
 
     // Reads the process environment; the locale is judged by its name in

@@ -14,6 +14,8 @@ struct Row {
     bool inTmux = false;
     bool inScreen = false;
     const char* mouse = nullptr;  // QUORL_SWITCHES_MOUSE
+    const char* termProgram = nullptr;
+    const char* device = nullptr;
 };
 
 Environment environmentOf(const Row& row) {
@@ -22,6 +24,8 @@ Environment environmentOf(const Row& row) {
     if (row.inTmux) environment.tmux = "/tmp/tmux-0/default,1,0";
     if (row.inScreen) environment.sty = "123.pts-0.host";
     if (row.mouse != nullptr) environment.mouse = row.mouse;
+    if (row.termProgram != nullptr) environment.termProgram = row.termProgram;
+    if (row.device != nullptr) environment.terminalDevice = row.device;
     return environment;
 }
 
@@ -37,6 +41,7 @@ TEST(TerminalProfile, MouseReportsWhereTheTerminalIsKnownToSendThem) {
         {"alacritty", "alacritty"},
         {"mlterm", "mlterm"},
         {"an unknown TERM turned on by the user", "foot", false, false, "on"},
+        {"iTerm2", "xterm-256color", false, false, nullptr, "iTerm.app"},
     };
     for (const Row& row : asked) {
         SCOPED_TRACE(row.label);
@@ -55,6 +60,8 @@ TEST(TerminalProfile, MouseReportsWhereTheTerminalIsKnownToSendThem) {
         {"a name that only begins like st's", "sterm"},
         {"xterm, turned off by the user", "xterm-256color", false, false, "off"},
         {"tmux, turned off by the user", "tmux-256color", true, false, "off"},
+        {"Terminal.app, whose reports are not settled", "xterm-256color", false, false, nullptr, "Apple_Terminal"},
+        {"FreeBSD's vt(4) console", "xterm", false, false, nullptr, nullptr, "/dev/ttyv0"},
     };
     for (const Row& row : notAsked) {
         SCOPED_TRACE(row.label);

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -42,9 +43,14 @@ int sessionNumber = 0;
 
 }  // namespace
 
+std::string programUnderTest() {
+    const char* named = std::getenv("QUORL_SWITCHES_UNDER_TEST");
+    return named != nullptr && *named != '\0' ? named : QUORL_BINARY;
+}
+
 std::string programCommand(const std::string& environment, const std::string& arguments) {
-    return "env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= NO_COLOR= " + environment + " " + QUORL_BINARY + " " +
-           arguments + "; echo \"exit status $?\"; sleep 600";
+    return "env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= NO_COLOR= " + environment + " " + programUnderTest() +
+           " " + arguments + "; echo \"exit status $?\"; sleep 600";
 }
 
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows)

@@ -59,6 +59,11 @@ private:
 
 // The program under test, started with a colour terminal and UTF-8 glyphs
 // and the arguments given, its exit status printed when it ends.
+// The program these tests run: the one built with them, or the one named by
+// QUORL_SWITCHES_UNDER_TEST (a packaged build, or one for another machine
+// behind an emulator's command).
+std::string programUnderTest();
+
 std::string programCommand(const std::string& environment = "", const std::string& arguments = "");
 
 // The glyphs of `count` rows from `first` on, `width` cells from `column`.

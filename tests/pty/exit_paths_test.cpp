@@ -9,6 +9,7 @@
 
 #include "pty/expected_screens.h"
 #include "pty/terminal_checks.h"
+#include "support/emulation.h"
 
 namespace quorl::test {
 namespace {
@@ -73,11 +74,18 @@ const ExitPath kExitPaths[] = {
     {"SIGXFSZ", SIGXFSZ},
     {"SIGTRAP", SIGTRAP},
     {"SIGSYS", SIGSYS},
+#if defined(__linux__)
     {"SIGIO", SIGIO},
     {"SIGPWR", SIGPWR},
     {"SIGSTKFLT", SIGSTKFLT},
+#endif
+#ifdef SIGRTMIN
     {"SIGRTMIN", SIGRTMIN},
     {"SIGRTMAX", SIGRTMAX},
+#endif
+#ifdef SIGEMT
+    {"SIGEMT", SIGEMT},
+#endif
     {"SIGSEGV", SIGSEGV},
     {"SIGBUS", SIGBUS},
     {"SIGFPE", SIGFPE},
@@ -89,6 +97,11 @@ class ExitPathTest : public ::testing::TestWithParam<ExitPath> {};
 
 TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     const ExitPath& path = GetParam();
+#ifdef SIGRTMAX
+    if (kUnderEmulator && path.signal == SIGRTMAX) {
+        GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    }
+#endif
     ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     const std::size_t mark = session.output().size();
@@ -181,6 +194,7 @@ TEST(ExitPathChecks, SeeTheTerminalLeftBrokenByAnUncatchableKill) {
 // The Linux console has no alternate screen to leave: the restore clears
 // it instead, and puts the console's bell back as it was.
 TEST(LinuxConsole, CrashLeavesTheScreenClearedAndTheBellReset) {
+    if (kUnderEmulator) GTEST_SKIP() << "the emulator prints its own report of the crash on the terminal";
     pty::SpawnOptions options = programOptions();
     options.environment = {"TERM=linux", "LC_ALL=C.UTF-8"};
     ScreenSession session(options);
