@@ -21,7 +21,8 @@ quorl::SheetGlyphs localeGlyphs() {
 }
 
 int runViewer(std::optional<quorl::Viewer::StartAt> start) {
-    const quorl::Environment environment = quorl::Environment::current();
+    quorl::Environment environment = quorl::Environment::current();
+    environment.terminalDevice = quorl::PosixTerminal::deviceName();
     if (quorl::isUnusableTerminal(environment)) {
         const char* why = !environment.term          ? "TERM is not set"
                           : environment.term->empty() ? "TERM is empty"
