@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -95,6 +96,28 @@ public:
     // The console window's colours: "window WxH", then per row W foreground
     // digits, a blank and W background digits.
     std::vector<std::string> colours() { return probeLines("colours " + pid()); }
+
+    // The glyphs of the console window, a row a line.
+    std::vector<std::string> glyphs() { return probeLines("text " + pid()); }
+
+    // Polls the console's own buffer, which holds what the program last
+    // wrote whatever the pane shows yet, until `ready` holds of its colours
+    // and glyphs or a few seconds pass.
+    bool bufferShows(
+        const std::function<bool(const std::vector<std::string>& colours, const std::vector<std::string>& glyphs)>&
+            ready) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ready(colours(), glyphs())) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+
+    // Sets the window's size as a user's drag of its frame does.
+    void window(int columns, int rows) {
+        probe("window " + pid() + " " + std::to_string(columns) + " " + std::to_string(rows));
+    }
 
     // "input X output X codepage N", the modes in hexadecimal.
     std::string modes() {
@@ -413,13 +436,23 @@ TEST(WineTmux, SmallerWindowShowsTheSizeNeeded) {
     expectCleanExit(program);
 }
 
+bool anyScribble(const std::vector<std::string>& glyphs) {
+    return std::any_of(glyphs.begin(), glyphs.end(), [](const std::string& row) { return row.find('#') != std::string::npos; });
+}
+
+// The scribble is in the buffer once disturb returns, but the pane shows it
+// only when wine gets round to it: the repaint is awaited in the buffer,
+// the pane looked at only after.
 TEST(WineTmux, AWindowSizeEventDrawsTheScreenAgain) {
     WineProgram program;
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
     program.disturb();
+    const std::vector<std::string> golden = goldenColourRows("startup_colour.colors");
+    EXPECT_TRUE(program.bufferShows([&](const std::vector<std::string>& colours, const std::vector<std::string>& glyphs) {
+        return colours.size() == 26 && screenColours(colours, 1, 1) == golden && glyphs.size() == 25 && !anyScribble(glyphs);
+    }));
     EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
-    EXPECT_TRUE(sameRows(goldenColourRows("startup_colour.colors"), screenColours(program.colours(), 1, 1)));
     expectCleanExit(program);
 }
 
