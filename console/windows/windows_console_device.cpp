@@ -93,6 +93,24 @@ bool setColourTable(HANDLE buffer, const std::array<COLORREF, 16>& table) {
     return std::equal(table.begin(), table.end(), std::begin(check.ColorTable));
 }
 
+// The user's buffer takes the window's size from the end of the run before
+// it is shown again: a console window takes the size of the buffer it shows.
+void giveWindowBack() {
+    bool ownOk = false;
+    bool userOk = false;
+    const CONSOLE_SCREEN_BUFFER_INFOEX own = bufferInfo(gSaved.ownBuffer, ownOk);
+    const CONSOLE_SCREEN_BUFFER_INFOEX user = bufferInfo(gSaved.userBuffer, userOk);
+    if (!ownOk || !userOk) return;
+    const COORD endOfRun{static_cast<SHORT>(own.srWindow.Right - own.srWindow.Left + 1),
+                         static_cast<SHORT>(own.srWindow.Bottom - own.srWindow.Top + 1)};
+    const std::optional<WindowBack> back = windowToGiveBack(gSaved.userWindow, user.srWindow, endOfRun, user.dwSize);
+    if (!back) return;
+    if (back->bufferSize.X != user.dwSize.X || back->bufferSize.Y != user.dwSize.Y) {
+        SetConsoleScreenBufferSize(gSaved.userBuffer, back->bufferSize);
+    }
+    SetConsoleWindowInfo(gSaved.userBuffer, TRUE, &back->window);
+}
+
 std::array<COLORREF, 16> vgaColourTable() {
     std::array<COLORREF, 16> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -148,6 +166,9 @@ DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0, INFINITE - 1));
 }
 
+// How often the classic path looks at the window's size while it waits.
+constexpr DWORD kWindowLookMilliseconds = 100;
+
 int windowColumns(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
 int windowRows(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
 
@@ -172,14 +193,13 @@ void WindowsConsoleDevice::restoreNow() noexcept {
     } else {
         // The table first, while the program's buffer is the active one.
         if (gSaved.colourTableSet) setColourTable(gSaved.ownBuffer, gSaved.colourTable);
+        giveWindowBack();
         SetConsoleActiveScreenBuffer(gSaved.userBuffer);
         SetConsoleMode(gSaved.userBuffer, gSaved.outputMode);
     }
-    bool ok = false;
-    const CONSOLE_SCREEN_BUFFER_INFOEX user = bufferInfo(gSaved.userBuffer, ok);
-    if (ok && !sameWindow(user.srWindow, gSaved.userWindow)) {
-        SetConsoleWindowInfo(gSaved.userBuffer, TRUE, &gSaved.userWindow);
-    }
+    // The virtual-terminal path never changes the window: a window resized
+    // during the run is the user's, and a window call there would shrink the
+    // buffer behind a terminal's pane.
     SetConsoleCursorInfo(gSaved.userBuffer, &gSaved.cursor);
     gState.store(kRestored);
     if (locked) LeaveCriticalSection(&outputLock());
@@ -365,14 +385,32 @@ DeviceInput WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> 
         return out;
     }
     const HANDLE handles[] = {input_, wake_};
-    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, waitMilliseconds(timeout));
-    if (woke == WAIT_FAILED) {
-        out.closed = true;
-        return out;
+    const auto deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (deadline) {
+            wait = waitMilliseconds(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
+        }
+        // A window made smaller while its buffer keeps its size sends no
+        // event on the classic path: it is looked for.
+        if (path_ == OutputPath::Classic) wait = std::min<DWORD>(wait, kWindowLookMilliseconds);
+        const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait);
+        if (woke == WAIT_FAILED) {
+            out.closed = true;
+            return out;
+        }
+        if (woke != WAIT_TIMEOUT || windowResized() || (deadline && Clock::now() >= *deadline)) break;
     }
     for (int n = gControlC.exchange(0); n > 0; --n) out.keys.push_back(Key::ordinary(3));
     takeRecords(out.keys);
     return out;
+}
+
+bool WindowsConsoleDevice::windowResized() const {
+    if (path_ != OutputPath::Classic) return false;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(ownBuffer_, &info)) return false;
+    return windowColumns(info.srWindow) != columns_ || windowRows(info.srWindow) != rows_;
 }
 
 void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {

@@ -61,6 +61,8 @@ private:
     void showCells(const ScreenBuffer& screen);
     void showVirtualTerminal(const ScreenBuffer& screen);
     void fitBufferToWindow();
+    // The classic path's window no longer has the size last drawn.
+    [[nodiscard]] bool windowResized() const;
 
     Options options_;
     OutputPath path_ = OutputPath::Classic;

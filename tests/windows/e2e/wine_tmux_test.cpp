@@ -456,6 +456,38 @@ TEST(WineTmux, AWindowSizeEventDrawsTheScreenAgain) {
     expectCleanExit(program);
 }
 
+bool showsNotice(const std::vector<std::string>& glyphs, const std::string& size) {
+    bool needs = false;
+    bool thisOne = false;
+    for (const std::string& row : glyphs) {
+        needs = needs || row.find("This program needs a terminal of 80x25.") != std::string::npos;
+        thisOne = thisOne || row.find("This one is " + size + ".") != std::string::npos;
+    }
+    return needs && thisOne;
+}
+
+std::string windowAfter(const std::string& text) {
+    const auto at = text.find("window after ");
+    return at == std::string::npos ? "" : text.substr(at + 13, text.find(',', at) - at - 13);
+}
+
+// A window made shorter by its frame: the console tells the program nothing,
+// since its buffer keeps its size. The notice comes without a key, and the
+// size the user chose is the one the console keeps after Esc.
+TEST(WineTmux, AWindowMadeShorterDuringTheRunShowsTheNoticeAndStays) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.window(80, 20);
+    EXPECT_TRUE(program.bufferShows([](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        return showsNotice(glyphs, "80x20");
+    }));
+    program.pane().sendKeys("Escape");
+    ASSERT_TRUE(ended(program.pane())) << program.text();
+    EXPECT_EQ(windowAfter(program.text()), "80x20") << program.text();
+    EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
+}
+
 TEST(WineTmux, NoColorShowsTheConsolesOwnColours) {
     Pane pane;
     pane.environment = "NO_COLOR=1";
