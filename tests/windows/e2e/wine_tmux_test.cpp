@@ -335,6 +335,20 @@ TEST(WineTmux, AltKeypadDigitsWithNumLockOffAreOneCharacter) {
     expectCleanExit(program);
 }
 
+// Records that are no key the user typed ring nothing; a dead key and the
+// letter after it are one character (one tone); Alt with keypad End and
+// PgDn and NumLock off, which nothing made a character of, are two keys.
+TEST(WineTmux, RecordsThatAreNoKeyRingNothing) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.keys("dd:1a:0:0 45:12:ea:0 13:45:0:0 ae:2e:0:100 19:1d:0:0 23:4f:0:2 22:51:0:2 12:38:0:2 26:48:0:100");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
+        << "row 20: |" << row20(program.pane().capture()) << "|";
+    EXPECT_TRUE(rang(program, 3)) << program.bells() << " bells";
+    expectCleanExit(program);
+}
+
 // --print with standard output on the console: the PC's glyphs, written as
 // UTF-16 whatever the console's code page.
 TEST(WineTmux, PrintToTheConsoleShowsTheGlyphs) {
