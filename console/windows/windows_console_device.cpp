@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <iterator>
+#include <utility>
 
 #include "frame_diff.h"
 #include "vga_palette.h"
@@ -166,6 +167,11 @@ DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0, INFINITE - 1));
 }
 
+// How long the start waits for the answer to the glyph-width question. The
+// console host answers at once, a terminal behind a pseudo-console within a
+// few milliseconds.
+constexpr auto kGlyphAnswerWait = std::chrono::milliseconds(200);
+
 // How often the classic path looks at the window's size while it waits.
 constexpr DWORD kWindowLookMilliseconds = 100;
 
@@ -294,7 +300,13 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         return nullptr;
     }
     if (device->path_ == OutputPath::VirtualTerminal) {
+        // The console draws a glyph as wide as its font has it, whatever the
+        // code page says: it is asked. A console that does not answer keeps
+        // the code page's rule.
         writeAll(userBuffer, VirtualTerminalScreen::kEnter);
+        writeAll(userBuffer, VirtualTerminalScreen::kGlyphWidthQuestion);
+        device->glyphAnswer_.await();
+        device->awaitGlyphAnswer();
     } else {
         if (!SetConsoleActiveScreenBuffer(device->ownBuffer_)) {
             error = withError("cannot take over the console");
@@ -384,6 +396,10 @@ DeviceInput WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> 
         out.closed = true;
         return out;
     }
+    if (!typedEarly_.empty()) {
+        out.keys = std::exchange(typedEarly_, {});
+        return out;
+    }
     const HANDLE handles[] = {input_, wake_};
     const auto deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
     for (;;) {
@@ -413,6 +429,43 @@ bool WindowsConsoleDevice::windowResized() const {
     return windowColumns(info.srWindow) != columns_ || windowRows(info.srWindow) != rows_;
 }
 
+void WindowsConsoleDevice::awaitGlyphAnswer() {
+    const auto deadline = Clock::now() + kGlyphAnswerWait;
+    while (glyphAnswer_.awaiting()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || WaitForSingleObject(input_, static_cast<DWORD>(left.count())) != WAIT_OBJECT_0) break;
+        takeRecords(typedEarly_);
+    }
+}
+
+void WindowsConsoleDevice::takeKey(const KEY_EVENT_RECORD& record, std::vector<Key>& keys) {
+    const auto handOn = [&] {
+        for (const KEY_EVENT_RECORD& held : heldAnswer_) keyReader_.read(held, keys);
+        heldAnswer_.clear();
+    };
+    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == 0) {
+        switch (glyphAnswer_.offer(record.uChar.UnicodeChar)) {
+        case CursorReportReader::Verdict::Held:
+            heldAnswer_.push_back(record);
+            return;
+        case CursorReportReader::Verdict::Answer:
+            heldAnswer_.clear();
+            if (const auto fit = VirtualTerminalScreen::glyphsFit(glyphAnswer_.column().value_or(0)); fit && terminal_) {
+                terminal_->useGlyphs(*fit);
+            }
+            return;
+        case CursorReportReader::Verdict::HeldAfresh:
+            handOn();
+            heldAnswer_.push_back(record);
+            return;
+        case CursorReportReader::Verdict::NotAnswer:
+            handOn();
+            break;
+        }
+    }
+    keyReader_.read(record, keys);
+}
+
 void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
     // Only what is there: ReadConsoleInputW would wait for more.
     std::array<INPUT_RECORD, 128> records{};
@@ -422,7 +475,7 @@ void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
         if (!ReadConsoleInputW(input_, records.data(), std::min<DWORD>(waiting, records.size()), &count)) return;
         for (DWORD i = 0; i < count; ++i) {
             const INPUT_RECORD& record = records[i];
-            if (record.EventType == KEY_EVENT) keyReader_.read(record.Event.KeyEvent, keys);
+            if (record.EventType == KEY_EVENT) takeKey(record.Event.KeyEvent, keys);
             // A window resized may have lost what it showed: draw it all again.
             if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
                 shown_.clear();

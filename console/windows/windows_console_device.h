@@ -21,6 +21,7 @@
 #include "console_cells.h"
 #include "console_device.h"
 #include "console_modes.h"
+#include "cursor_report_reader.h"
 #include "key_record.h"
 #include "tone_player.h"
 #include "virtual_terminal_screen.h"
@@ -58,6 +59,9 @@ private:
     WindowsConsoleDevice(const Options& options, HANDLE input, HANDLE userBuffer, HANDLE wake);
 
     void takeRecords(std::vector<Key>& keys);
+    void takeKey(const KEY_EVENT_RECORD& record, std::vector<Key>& keys);
+    // Waits a moment for the answer to the glyph-width question.
+    void awaitGlyphAnswer();
     void showCells(const ScreenBuffer& screen);
     void showVirtualTerminal(const ScreenBuffer& screen);
     void fitBufferToWindow();
@@ -81,6 +85,12 @@ private:
     // Set by the control handler when it has a key for the loop.
     HANDLE wake_;
     KeyRecordReader keyReader_;
+    // The virtual-terminal path's question of how wide a box glyph is: the
+    // answer's records held while it comes, and the keys typed before the
+    // program read any.
+    CursorReportReader glyphAnswer_;
+    std::vector<KEY_EVENT_RECORD> heldAnswer_;
+    std::vector<Key> typedEarly_;
     TonePlayer tones_;
     bool released_ = false;
 };

@@ -105,8 +105,9 @@ public:
     // and glyphs or a few seconds pass.
     bool bufferShows(
         const std::function<bool(const std::vector<std::string>& colours, const std::vector<std::string>& glyphs)>&
-            ready) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            ready,
+        milliseconds within = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < deadline) {
             if (ready(colours(), glyphs())) return true;
             std::this_thread::sleep_for(milliseconds(20));
@@ -143,10 +144,26 @@ public:
     void disturb() { probe("disturb " + pid()); }
     void crash() { probe("crash " + pid()); }
 
+    // Everything the pane's programs have written to it so far.
+    std::string written() const {
+        std::ifstream file(files_ + ".out", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+
+    // Polls until what is written from `from` on holds `wanted`.
+    bool writes(const std::string& wanted, std::size_t from = 0) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string bytes = written();
+            if (bytes.size() > from && bytes.find(wanted, from) != std::string::npos) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+
     // Under wine a beep is the terminal's bell.
     int bells() const {
-        std::ifstream file(files_ + ".out", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string bytes = written();
         return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
     }
 
@@ -192,6 +209,15 @@ bool ended(const TmuxSession& pane) {
         for (const std::string& row : s.rows()) all += row + "\n";
         return all.find("exit status") != std::string::npos;
     });
+}
+
+bool stillRunningAfter(const TmuxSession& pane, milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until) {
+        if (pane.text().find("exit status") != std::string::npos) return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
 }
 
 // The program has ended with `status` (as the shell sees it, the low byte)
@@ -393,6 +419,91 @@ TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
         EXPECT_TRUE(line == "console as before" || line == "console changed: screen") << line;
         EXPECT_NE(text.find(crash ? "exit status 5\n" : "exit status 0\n"), std::string::npos) << text;
     }
+}
+
+// The answer to CSI 6 n as the console host gives it: a record for each
+// character, naming no key.
+std::string cursorReport(int row, int column) {
+    const std::string text = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
+    std::string records;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        records += std::string(records.empty() ? "" : " ") + "0:0:" + kHex[byte >> 4] + kHex[byte & 15] + ":0";
+    }
+    return records;
+}
+
+// The virtual-terminal path asks how wide the console draws a box glyph and
+// takes the answer out of the keys (its ESC would be the Esc key): two
+// cells turn to the ASCII stand-ins, one cell to the glyphs, whatever the
+// code page says. wine keeps the sequences on its screen too, so what is
+// looked at is what the program writes to the pane.
+TEST(WineTmux, VirtualTerminalPathTakesTheGlyphWidthFromTheConsole) {
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "two cells: ASCII" : "one cell: glyphs, on a Chinese code page");
+        Pane pane;
+        pane.environment = std::string("QUORL_CONSOLE_OUTPUT=vt") + (wide ? "" : " QUORL_PROBE_CODEPAGE=936");
+        WineProgram program(pane);
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_EQ(program.modesOfTheRun(), "input a8 output d codepage 65001");
+        const std::string edge = wide ? "+=======" : "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550";
+        const auto showsEdge = [&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+            return std::any_of(glyphs.begin(), glyphs.end(),
+                               [&](const std::string& row) { return row.find(edge) != std::string::npos; });
+        };
+        ASSERT_FALSE(program.bufferShows(showsEdge, milliseconds(500)));
+        program.keys(cursorReport(2, wide ? 3 : 2));
+        // The panel's top edge, painted again.
+        EXPECT_TRUE(program.bufferShows(showsEdge));
+        // Still running: the answer's ESC was no Esc key. (Its tones are not
+        // counted: wine passes the question on to tmux too, and makes Shift+F3
+        // of tmux's answer.)
+        EXPECT_TRUE(stillRunningAfter(program.pane(), milliseconds(300))) << program.text();
+        program.keys("1b:1:1b:0");
+        ASSERT_TRUE(ended(program.pane())) << program.text();
+        EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
+    }
+}
+
+bool anyRowHolds(const std::vector<std::string>& glyphs, const std::string& text) {
+    return std::any_of(glyphs.begin(), glyphs.end(),
+                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
+// The virtual-terminal path draws the screen for the window's size as the
+// console gives it (80 columns by 25 rows, no notice), and all of it again
+// after a window size event. wine keeps what the program writes as
+// characters on its screen: the panel's top edge among them is the frame.
+TEST(WineTmux, VirtualTerminalPathDrawsForTheWindowAndAgainAfterASizeEvent) {
+    Pane pane;
+    pane.environment = "QUORL_CONSOLE_OUTPUT=vt";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    std::string edge;
+    for (int i = 0; i < 8; ++i) edge += "\u2550";
+    const auto showsEdge = [&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        return anyRowHolds(glyphs, edge);
+    };
+    EXPECT_TRUE(program.bufferShows(showsEdge));
+    EXPECT_FALSE(anyRowHolds(program.glyphs(), "needs a terminal")) << "the size notice";
+    program.disturb();
+    EXPECT_TRUE(program.bufferShows(showsEdge));
+    program.keys("1b:1:1b:0");
+    ASSERT_TRUE(ended(program.pane())) << program.text();
+}
+
+// The code page the console draws in is its output code page: a Chinese
+// one there, the ASCII stand-ins, whatever the input code page is.
+TEST(WineTmux, ClassicPathOnAChineseOutputCodePageDrawsTheStandIns) {
+    Pane pane;
+    pane.environment = "QUORL_PROBE_CODEPAGE=936";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    EXPECT_TRUE(program.bufferShows([](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        return glyphs.size() == 25 && glyphs[7].substr(19, 8) == "+=======";
+    })) << program.text();
+    expectCleanExit(program);
 }
 
 TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {
