@@ -22,6 +22,11 @@ DWORD virtualTerminalOutputMode(DWORD userMode) {
 }
 
 DWORD inputModeForRun(DWORD userMode) {
+    // A console shows its private flags (Quick Edit, Insert, ...) in the mode
+    // only until a program sets a mode without them; then they stay in force
+    // unseen, and nothing could give back what they were. They are left
+    // alone then.
+    if ((userMode & ENABLE_EXTENDED_FLAGS) == 0) return ENABLE_WINDOW_INPUT;
     // ENABLE_EXTENDED_FLAGS makes the console take the Quick Edit bit as given.
     return (userMode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT;
 }

@@ -521,6 +521,20 @@ TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {
     EXPECT_TRUE(rang(program, 1)) << program.bells() << " bells";
 }
 
+// The console's input mode as an earlier program left it, without the
+// private flags (Quick Edit and the others in force, unseen): the run sets
+// none of them, and the mode comes back as it was.
+TEST(WineTmux, UnseenPrivateFlagsAreLeftAsTheyWere) {
+    Pane pane;
+    pane.environment = "QUORL_PROBE_INPUT_MODE=7";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
+    EXPECT_EQ(program.modesOfTheRun().substr(0, 8), "input 8 ");
+    expectCleanExit(program);
+    EXPECT_NE(program.text().find("input mode 7\n"), std::string::npos) << program.text();
+}
+
 TEST(WineTmux, ACrashGivesTheConsoleBackFirst) {
     WineProgram program;
     ASSERT_TRUE(program.pane().ok());
