@@ -28,6 +28,15 @@ CursorReportReader::Verdict CursorReportReader::offer(char32_t character) {
     return Verdict::NotAnswer;
 }
 
+bool CursorReportReader::offerF3(bool shift, bool alt, bool ctrl) {
+    if (!awaiting_ || !(shift || alt || ctrl)) return false;
+    // The modifier code is one more than the bits Shift 1, Alt 2, Ctrl 4.
+    column_ = 1 + (shift ? 1 : 0) + (alt ? 2 : 0) + (ctrl ? 4 : 0);
+    awaiting_ = false;
+    part_ = Part::Start;
+    return true;
+}
+
 CursorReportReader::Verdict CursorReportReader::step(char32_t character) {
     switch (part_) {
     case Part::Start:

@@ -5,7 +5,11 @@
 // pseudo-console passes a terminal's on so. Typed keys always name their
 // key, so only such records are read here; they are held while they may
 // still be the answer, and handed on as keys where they turn out not to be.
-// Free of any platform: it sees only the characters.
+// A pseudo-console of Windows 10 gives the terminal's answer as a key
+// instead: CSI row ; column R is also F3 with modifiers, the column its
+// modifier code (Shift for 2, Alt for 3). Free of any platform: it sees
+// only the characters and modifiers.
+
 #pragma once
 
 #include <optional>
@@ -27,6 +31,10 @@ public:
 
     // One character of a record that names no key, in the order they came.
     Verdict offer(char32_t character);
+
+    // F3 pressed with modifiers while the answer is awaited: the answer,
+    // the column read from the modifiers. False where F3 has none.
+    bool offerF3(bool shift, bool alt, bool ctrl);
 
     // The column the answer put the cursor in, once it has come.
     [[nodiscard]] std::optional<int> column() const { return column_; }

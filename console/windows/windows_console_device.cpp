@@ -443,6 +443,20 @@ void WindowsConsoleDevice::takeKey(const KEY_EVENT_RECORD& record, std::vector<K
         for (const KEY_EVENT_RECORD& held : heldAnswer_) keyReader_.read(held, keys);
         heldAnswer_.clear();
     };
+    const auto answered = [&] {
+        if (const auto fit = VirtualTerminalScreen::glyphsFit(glyphAnswer_.column().value_or(0)); fit && terminal_) {
+            terminal_->useGlyphs(*fit);
+        }
+    };
+    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == VK_F3) {
+        const DWORD state = record.dwControlKeyState;
+        if (glyphAnswer_.offerF3((state & SHIFT_PRESSED) != 0, (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
+                                 (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0)) {
+            handOn();
+            answered();
+            return;
+        }
+    }
     if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == 0) {
         switch (glyphAnswer_.offer(record.uChar.UnicodeChar)) {
         case CursorReportReader::Verdict::Held:
@@ -450,9 +464,7 @@ void WindowsConsoleDevice::takeKey(const KEY_EVENT_RECORD& record, std::vector<K
             return;
         case CursorReportReader::Verdict::Answer:
             heldAnswer_.clear();
-            if (const auto fit = VirtualTerminalScreen::glyphsFit(glyphAnswer_.column().value_or(0)); fit && terminal_) {
-                terminal_->useGlyphs(*fit);
-            }
+            answered();
             return;
         case CursorReportReader::Verdict::HeldAfresh:
             handOn();

@@ -58,6 +58,34 @@ TEST(CursorReportReader, ReadsTheAnswerAndHandsOnTheRest) {
     }
 }
 
+// CSI 2 ; column R as a Windows 10 pseudo-console turns it into a key.
+TEST(CursorReportReader, F3WithModifiersIsTheAnswerWhileItIsAwaited) {
+    struct Case {
+        const char* label;
+        bool shift, alt, ctrl;
+        int column;  // 0: not the answer
+    };
+    const Case cases[] = {
+        {"Shift: column 2", true, false, false, 2},
+        {"Alt: column 3", false, true, false, 3},
+        {"Shift and Alt: column 4", true, true, false, 4},
+        {"Ctrl: column 5", false, false, true, 5},
+        {"F3 alone is a key", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CursorReportReader reader;
+        reader.await();
+        EXPECT_EQ(reader.offerF3(c.shift, c.alt, c.ctrl), c.column != 0);
+        EXPECT_EQ(reader.column().value_or(0), c.column);
+        EXPECT_EQ(reader.awaiting(), c.column == 0);
+    }
+    CursorReportReader answered;
+    answered.await();
+    ASSERT_TRUE(answered.offerF3(true, false, false));
+    EXPECT_FALSE(answered.offerF3(true, false, false)) << "one answer counts";
+}
+
 TEST(CursorReportReader, NothingIsHeldBeforeTheQuestion) {
     CursorReportReader reader;
     EXPECT_EQ(verdicts(reader, U"\x1b[2;2R"), "nnnnnn");

@@ -8,7 +8,8 @@
 //                           and ends with its status. Set beforehand, from
 //                           the environment: QUORL_PROBE_CODEPAGE the output
 //                           code page, QUORL_PROBE_INPUT_MODE the input mode
-//                           (hexadecimal)
+//                           (hexadecimal), QUORL_PROBE_KEYS key records
+//                           already waiting (as for keys)
 //   colours PID             prints the colours of the buffer PID's console
 //                           shows: "window WxH", then per row W foreground
 //                           and W background digits
@@ -77,6 +78,8 @@ ConsoleState consoleState() {
 
 BOOL WINAPI ignoreControl(DWORD) { return TRUE; }
 
+bool writeKeys(const std::string& fields);
+
 int run(const char* pidFile, const char* program, int count, char** arguments) {
     // Ctrl+C is for the program; the probe must outlive it to report.
     SetConsoleCtrlHandler(ignoreControl, TRUE);
@@ -93,6 +96,7 @@ int run(const char* pidFile, const char* program, int count, char** arguments) {
         CloseHandle(input);
     }
     const ConsoleState before = consoleState();
+    if (const char* keys = std::getenv("QUORL_PROBE_KEYS")) writeKeys(keys);
 
     std::string commandLine = std::string("\"") + program + "\"";
     for (int i = 0; i < count; ++i) commandLine += std::string(" ") + arguments[i];
@@ -217,6 +221,27 @@ INPUT_RECORD keyRecord(const std::string& fields, bool down) {
     record.Event.KeyEvent.uChar.UnicodeChar = static_cast<wchar_t>(character);
     record.Event.KeyEvent.dwControlKeyState = state;
     return record;
+}
+
+// Records "vk:scan:char:state" apart by blanks, each pressed and released,
+// into this console's input.
+bool writeKeys(const std::string& fields) {
+    std::vector<INPUT_RECORD> records;
+    std::size_t at = 0;
+    while (at < fields.size()) {
+        const std::size_t end = std::min(fields.find(' ', at), fields.size());
+        if (end > at) {
+            records.push_back(keyRecord(fields.substr(at, end - at), true));
+            records.push_back(keyRecord(fields.substr(at, end - at), false));
+        }
+        at = end + 1;
+    }
+    const HANDLE input = openConsole(L"CONIN$");
+    DWORD written = 0;
+    const bool ok = WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+                    written == records.size();
+    CloseHandle(input);
+    return ok;
 }
 
 int keys(const char* pid, int count, char** fields) {

@@ -435,30 +435,32 @@ std::string cursorReport(int row, int column) {
 }
 
 // The virtual-terminal path asks how wide the console draws a box glyph and
-// takes the answer out of the keys (its ESC would be the Esc key): two
-// cells turn to the ASCII stand-ins, one cell to the glyphs, whatever the
-// code page says. wine keeps the sequences on its screen too, so what is
-// looked at is what the program writes to the pane.
+// takes the answer out of the keys: two cells turn to the ASCII stand-ins,
+// one cell to the glyphs, whatever the code page says. The answer as the
+// console host gives it (records of characters naming no key, its ESC no
+// Esc key) is waiting before the program starts; tmux's own answer comes
+// through wine as Shift+F3, as a Windows 10 pseudo-console gives it. wine
+// keeps what the program writes as characters on its screen: the panel's
+// top edge among them is what the frame drew.
 TEST(WineTmux, VirtualTerminalPathTakesTheGlyphWidthFromTheConsole) {
     for (const bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "two cells: ASCII" : "one cell: glyphs, on a Chinese code page");
+        SCOPED_TRACE(wide ? "two cells, as records of characters: ASCII"
+                          : "one cell, as Shift+F3 from tmux: glyphs, on a Chinese code page");
         Pane pane;
-        pane.environment = std::string("QUORL_CONSOLE_OUTPUT=vt") + (wide ? "" : " QUORL_PROBE_CODEPAGE=936");
+        pane.environment = "QUORL_CONSOLE_OUTPUT=vt ";
+        pane.environment += wide ? "'QUORL_PROBE_KEYS=" + cursorReport(2, 3) + "'" : "QUORL_PROBE_CODEPAGE=936";
         WineProgram program(pane);
         ASSERT_TRUE(program.pane().ok());
         ASSERT_EQ(program.modesOfTheRun(), "input a8 output d codepage 65001");
-        const std::string edge = wide ? "+=======" : "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550";
-        const auto showsEdge = [&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        std::string edge = "========";
+        if (!wide) {
+            edge.clear();
+            for (int i = 0; i < 8; ++i) edge += "\u2550";
+        }
+        EXPECT_TRUE(program.bufferShows([&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
             return std::any_of(glyphs.begin(), glyphs.end(),
                                [&](const std::string& row) { return row.find(edge) != std::string::npos; });
-        };
-        ASSERT_FALSE(program.bufferShows(showsEdge, milliseconds(500)));
-        program.keys(cursorReport(2, wide ? 3 : 2));
-        // The panel's top edge, painted again.
-        EXPECT_TRUE(program.bufferShows(showsEdge));
-        // Still running: the answer's ESC was no Esc key. (Its tones are not
-        // counted: wine passes the question on to tmux too, and makes Shift+F3
-        // of tmux's answer.)
+        }));
         EXPECT_TRUE(stillRunningAfter(program.pane(), milliseconds(300))) << program.text();
         program.keys("1b:1:1b:0");
         ASSERT_TRUE(ended(program.pane())) << program.text();
