@@ -4,7 +4,8 @@
 // it does not, it draws CHAR_INFO cells on a screen buffer of the
 // program's own (made active for the run, as a terminal's alternate
 // screen), with the VGA colours in its colour table. Either way keys come
-// as key records and tones from Beep on a thread of their own, and the
+// as key records (and a left click on the screen as a pointer press) and
+// tones from Beep on a thread of their own, and the
 // user's buffer, window, modes, code page and colour table are given back
 // on every way out: the end of the run, Ctrl+Break, the window closing, a
 // crash.
@@ -23,6 +24,7 @@
 #include "console_modes.h"
 #include "cursor_report_reader.h"
 #include "key_record.h"
+#include "mouse_record.h"
 #include "tone_player.h"
 #include "virtual_terminal_screen.h"
 
@@ -34,6 +36,7 @@ public:
         bool monochrome = false;  // NO_COLOR: every cell in the console's own colours
         PathRequest path;
         bool windowsTerminal = false;  // WT_SESSION: Windows Terminal draws the glyphs itself
+        bool mouse = true;             // clicks on the screen as pointer presses
     };
 
     // Takes the console over; empty, with `error` set, when standard input
@@ -91,6 +94,8 @@ private:
     CursorReportReader glyphAnswer_;
     std::vector<KEY_EVENT_RECORD> heldAnswer_;
     std::vector<Key> typedEarly_;
+    MouseRecordReader mouseReader_;
+    ConsoleWindow window_;  // as the last frame found it, for where a click lands
     TonePlayer tones_;
     bool released_ = false;
 };
