@@ -348,32 +348,37 @@ TEST(WineTmux, KeyRecordsWrittenExactly) {
     EXPECT_TRUE(rang(program, 3)) << program.bells() << " bells";
 }
 
-// Alt held while keypad 1, 3, 0 are typed with NumLock off: the console
-// reports End, PgDn and Ins without ENHANCED_KEY, digits of the code of the
-// character that comes with the release of Alt (e acute, which beeps).
-TEST(WineTmux, AltKeypadDigitsWithNumLockOffAreOneCharacter) {
-    WineProgram program;
-    ASSERT_TRUE(program.pane().ok());
-    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
-    program.keys("23:4f:0:2 22:51:0:2 2d:52:0:2 12:38:e9:2 26:48:0:100");
-    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
-        << "row 20: |" << row20(program.pane().capture()) << "|";
-    EXPECT_TRUE(rang(program, 1)) << program.bells() << " bells";
-    expectCleanExit(program);
-}
+struct RecordsThenUp {
+    const char* label;
+    const char* records;  // as for kRecordSteps; an enhanced Up follows
+    int bells;
+};
 
-// Records that are no key the user typed ring nothing; a dead key and the
-// letter after it are one character (one tone); Alt with keypad End and
-// PgDn and NumLock off, which nothing made a character of, are two keys.
-TEST(WineTmux, RecordsThatAreNoKeyRingNothing) {
-    WineProgram program;
-    ASSERT_TRUE(program.pane().ok());
-    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
-    program.keys("dd:1a:0:0 45:12:ea:0 13:45:0:0 ae:2e:0:100 19:1d:0:0 23:4f:0:2 22:51:0:2 12:38:0:2 26:48:0:100");
-    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
-        << "row 20: |" << row20(program.pane().capture()) << "|";
-    EXPECT_TRUE(rang(program, 3)) << program.bells() << " bells";
-    expectCleanExit(program);
+const RecordsThenUp kRecordsThenUp[] = {
+    // Alt held while keypad 1, 3, 0 are typed with NumLock off: the console
+    // reports End, PgDn and Ins without ENHANCED_KEY, digits of the code of
+    // the character that comes with the release of Alt (e acute, which beeps).
+    {"Alt+keypad 1 3 0, NumLock off, composed: one character", "23:4f:0:2 22:51:0:2 2d:52:0:2 12:38:e9:2", 1},
+    // Records that are no key the user typed ring nothing; a dead key and the
+    // letter after it are one character (one tone); Alt with keypad End and
+    // PgDn and NumLock off, which nothing made a character of, are two keys.
+    {"a dead key then e, Pause, volume, an input method's key, Alt+keypad 1 3 not composed",
+     "dd:1a:0:0 45:12:ea:0 13:45:0:0 ae:2e:0:100 19:1d:0:0 23:4f:0:2 22:51:0:2 12:38:0:2", 3},
+};
+
+TEST(WineTmux, KeyRecordsThatAreOneCharacterOrNoKey) {
+    for (const RecordsThenUp& step : kRecordsThenUp) {
+        SCOPED_TRACE(step.label);
+        WineProgram program;
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+        program.keys(std::string(step.records) + " 26:48:0:100");
+        EXPECT_TRUE(
+            program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
+            << "row 20: |" << row20(program.pane().capture()) << "|";
+        EXPECT_TRUE(rang(program, step.bells)) << program.bells() << " bells";
+        expectCleanExit(program);
+    }
 }
 
 // --print with standard output on the console: the PC's glyphs, written as
