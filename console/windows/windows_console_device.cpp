@@ -172,6 +172,9 @@ DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
 // few milliseconds.
 constexpr auto kGlyphAnswerWait = std::chrono::milliseconds(200);
 
+// How long after the question F3 with modifiers is taken for the answer.
+constexpr auto kGlyphAnswerAsKeyWithin = std::chrono::seconds(1);
+
 // How often the classic path looks at the window's size while it waits.
 constexpr DWORD kWindowLookMilliseconds = 100;
 
@@ -306,6 +309,7 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         writeAll(userBuffer, VirtualTerminalScreen::kEnter);
         writeAll(userBuffer, VirtualTerminalScreen::kGlyphWidthQuestion);
         device->glyphAnswer_.await();
+        device->glyphQuestionAt_ = Clock::now();
         device->awaitGlyphAnswer();
     } else {
         if (!SetConsoleActiveScreenBuffer(device->ownBuffer_)) {
@@ -450,7 +454,9 @@ void WindowsConsoleDevice::takeKey(const KEY_EVENT_RECORD& record, std::vector<K
             terminal_->useGlyphs(*fit);
         }
     };
-    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == VK_F3) {
+    // The key form only soon after the question: later a Shift+F3 is a key.
+    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == VK_F3 &&
+        Clock::now() - glyphQuestionAt_ < kGlyphAnswerAsKeyWithin) {
         const DWORD state = record.dwControlKeyState;
         if (glyphAnswer_.offerF3((state & SHIFT_PRESSED) != 0, (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
                                  (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0)) {

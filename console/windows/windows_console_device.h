@@ -92,6 +92,7 @@ private:
     // answer's records held while it comes, and the keys typed before the
     // program read any.
     CursorReportReader glyphAnswer_;
+    Clock::time_point glyphQuestionAt_{};
     std::vector<KEY_EVENT_RECORD> heldAnswer_;
     std::vector<Key> typedEarly_;
     MouseRecordReader mouseReader_;
