@@ -23,6 +23,20 @@ bool isNumber(std::string_view body) {
 
 constexpr bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
 
+// "row;column", each a short run of digits and at least 1.
+std::optional<CursorReport> cursorReportOf(std::string_view body) {
+    const auto separator = body.find(';');
+    if (separator == std::string_view::npos) return std::nullopt;
+    const std::string_view fields[] = {body.substr(0, separator), body.substr(separator + 1)};
+    int values[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        if (!isNumber(fields[i]) || fields[i].size() > 5) return std::nullopt;
+        for (const char digit : fields[i]) values[i] = values[i] * 10 + (digit - '0');
+        if (values[i] == 0) return std::nullopt;
+    }
+    return CursorReport{values[0], values[1]};
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes) {
@@ -43,8 +57,9 @@ std::optional<std::chrono::milliseconds> KeyDecoder::pendingWait() const {
     case State::Escape:
     case State::EscapeEscape:
         // ESC ESC is the Esc key unless a sequence follows at once (Alt+Up),
-        // so it waits no longer than a lone ESC.
-        return options_.escWait;
+        // so it waits no longer than a lone ESC; unless an answer is owed,
+        // whose rest a slow link may bring well after its ESC.
+        return awaitingReport_ ? options_.sequenceWait : options_.escWait;
     default:
         return options_.sequenceWait;
     }
@@ -110,6 +125,8 @@ void KeyDecoder::step(std::uint8_t byte) {
             keep(byte);
             bodyStart_ = pending_.size();
             state_ = State::Mouse;
+        } else if (finishAsReport(byte)) {
+            // The answer owed, not a key.
         } else if ((byte == '$' && isNumber(body())) || (byte >= 0x40 && byte <= 0x7E)) {
             // '$' is an intermediate byte, but rxvt ends Shift+key with it.
             finish(overflowed_ ? Key::unknown()
@@ -203,6 +220,18 @@ void KeyDecoder::finish(std::optional<Key> key) {
     utf8Missing_ = 0;
     alt_ = false;
     overflowed_ = false;
+}
+
+bool KeyDecoder::finishAsReport(std::uint8_t final) {
+    if (!awaitingReport_ || final != 'R' || overflowed_) return false;
+    const std::optional<CursorReport> report = cursorReportOf(body());
+    if (!report) return false;
+    // ESC before the answer is the Esc key typed just before it came.
+    const bool escapeBefore = alt_;
+    awaitingReport_ = false;
+    report_ = report;
+    finish(escapeBefore ? std::optional<Key>(Key::ordinary(kEscByte)) : std::nullopt);
+    return true;
 }
 
 std::string_view KeyDecoder::body() const { return std::string_view(pending_).substr(bodyStart_); }

@@ -147,7 +147,9 @@ void PosixTerminal::release() {
     sigset_t before;
     ::sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &before);
-    restoreTerminal(kRestoreWaitMs);
+    // A terminal that took nothing for the exit's whole wait is not waited
+    // for again.
+    restoreTerminal(stalled_ ? kRestoreAtOnce : kRestoreWaitMs);
     const SignalSet arrived = signals_.drain();
     signals_.uninstall();
     closeOwnedFd();
@@ -166,6 +168,9 @@ void PosixTerminal::readSize() {
 
 void PosixTerminal::write(std::string_view bytes) {
     if (gone_ || released_ || stalled_) return;
+    // A frame is owed already, painting everything once the terminal takes
+    // bytes again; waiting for room now would only keep keys unread.
+    if (frameDropped_ && !closing_) return;
     // CAN ends whatever escape sequence the dropped frame left open.
     if (frameCut_ && !deliver("\x18", true)) return;
     frameCut_ = false;
@@ -174,9 +179,9 @@ void PosixTerminal::write(std::string_view bytes) {
 
 void PosixTerminal::closing() { closing_ = true; }
 
-PosixTerminal::Room PosixTerminal::waitForRoom() {
+PosixTerminal::Room PosixTerminal::waitForRoom(int waitMs) {
     pollfd fds[2] = {{outFd_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, closing_ ? kRestoreWaitMs : -1);
+    const int ready = ::poll(fds, 2, waitMs);
     if (ready == 0) return Room::TimedOut;
     // EINTR: a handler ran, and its byte is in the pipe.
     if ((ready > 0 && (fds[1].revents & POLLIN) != 0) || (ready < 0 && errno == EINTR)) return Room::Signal;
@@ -186,10 +191,12 @@ PosixTerminal::Room PosixTerminal::waitForRoom() {
 // Sends all of `bytes`, retrying EINTR and finishing short writes. A full
 // terminal is waited for in poll() together with the signal pipe, and the
 // signals are handled there: an ending one ends the program at once. With
-// `dropOnRepaint`, a signal that makes a repaint due (a resize, a resume)
-// drops the rest, now out of date. While the program is closing a terminal
-// that takes nothing is waited for no longer than the restore would wait,
-// and then given up. False when bytes were left unsent.
+// `dropOnRepaint` the bytes are a frame: a signal that makes a repaint due
+// (a resize, a resume) drops the rest, now out of date, and so does a
+// terminal that takes nothing for kFrameWaitMs, so that no frame keeps the
+// keys unread. While the program is closing a terminal that takes nothing
+// is waited for no longer than the restore would wait, and then given up.
+// False when bytes were left unsent.
 bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
     bool sentSome = false;
     // True when the signals that came make the rest of the bytes stale.
@@ -199,14 +206,27 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
         frameCut_ = frameCut_ || sentSome;
         return true;
     };
+    const int waitMs = closing_ ? kRestoreWaitMs : dropOnRepaint ? kFrameWaitMs : -1;
+    // The terminal took nothing for the whole wait: the rest is given up.
+    const auto giveUp = [&] {
+        if (closing_) {
+            stalled_ = true;
+        } else {
+            frameCut_ = frameCut_ || sentSome;
+            frameDropped_ = true;
+        }
+    };
     while (!bytes.empty() && !gone_ && !stalled_) {
         // A blocking description (shared with the shell when the program
         // has none of its own) is written only once it has room, so that a
         // terminal that takes nothing keeps the program in poll(), where a
         // signal reaches it, and not in write().
         if (waitBeforeWrite_) {
-            const Room room = waitForRoom();
-            if (room == Room::TimedOut) stalled_ = true;
+            const Room room = waitForRoom(waitMs);
+            if (room == Room::TimedOut) {
+                giveUp();
+                return false;
+            }
             if (room == Room::Signal && handleCuts()) return false;
             if (room != Room::Writable) continue;
         }
@@ -223,8 +243,11 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const Room room = waitForRoom();
-            if (room == Room::TimedOut) stalled_ = true;
+            const Room room = waitForRoom(waitMs);
+            if (room == Room::TimedOut) {
+                giveUp();
+                return false;
+            }
             if (room == Room::Signal && handleCuts()) return false;
             continue;
         }
@@ -235,7 +258,9 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
 }
 
 void PosixTerminal::suspend() {
-    // Stop as the shell expects, with the terminal given back first.
+    // Stop as the shell expects, with the terminal given back first and
+    // the answer it owes read, so that the shell does not get it.
+    readOwedAnswer();
     restoreTerminal(kRestoreAtOnce);
     TerminalSignals::stopAsUnhandled();
     // Continued. The modes found now are the ones the shell handed back
@@ -245,12 +270,36 @@ void PosixTerminal::suspend() {
     saveTerminalModes();
 }
 
+// Reads what the terminal sends until the answer it owes is in or its time
+// is up; only while the program is in the terminal's foreground, since a
+// read from the background would stop it.
+void PosixTerminal::readOwedAnswer() {
+    if (!owed_) return;
+    const OwedAnswer owed = std::move(*owed_);
+    owed_.reset();
+    if (!inTerminalForeground()) return;
+    while (!gone_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(owed.until - Clock::now());
+        if (left.count() <= 0) return;
+        pollfd input{inFd_, POLLIN, 0};
+        const int ready = ::poll(&input, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (input.revents & POLLIN) == 0) return;
+        char buffer[256];
+        const auto n = ::read(inFd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;
+        if (owed.take(std::string_view(buffer, static_cast<std::size_t>(n)))) return;
+    }
+}
+
 void PosixTerminal::handleSignals() {
     SignalSet arrived = signals_.drain();
-    const auto endIfAsked = [&arrived] {
+    const auto endIfAsked = [this, &arrived] {
         // Asked to end from outside: give the terminal back without waiting
         // for it, then end as that signal ends a process.
         if (const int signal = TerminalSignals::endingSignal(arrived); signal != 0) {
+            readOwedAnswer();
             restoreTerminal(kRestoreAtOnce);
             TerminalSignals::dieAsUnhandled(signal);
         }
@@ -287,10 +336,15 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
         }
-        pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, waitMs);
+        // After a dropped frame, the terminal taking bytes again is news too.
+        pollfd fds[3] = {{inFd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}, {frameDropped_ ? outFd_ : -1, POLLOUT, 0}};
+        const int ready = ::poll(fds, 3, waitMs);
         if (ready < 0 && errno != EINTR) gone_ = true;
         if (ready > 0 && (fds[1].revents & POLLIN) != 0) handleSignals();
+        if (ready > 0 && fds[2].revents != 0) {
+            frameDropped_ = false;
+            repaintDue_ = true;
+        }
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
             char buffer[16384];
             const auto n = ::read(inFd_, buffer, sizeof buffer);

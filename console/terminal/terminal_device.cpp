@@ -21,10 +21,7 @@ TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profil
 void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
     std::string frame = presenter_.render(screen, terminal_.size());
-    if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) {
-        frame.insert(0, GlyphWidthProbe::request());
-        probeSent_ = true;
-    }
+    if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) ask(frame);
     frame += bells_;
     bells_.clear();
     if (!frame.empty()) terminal_.write(frame);
@@ -45,15 +42,14 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
         timeout = timeout ? std::min(*timeout, left) : left;
     }
     TerminalInput input = terminal_.read(timeout);
-    if (probeSent_ && !probe_.answered()) {
-        input.bytes = probe_.filter(input.bytes);
-        // The next frame paints every cell again, in ASCII.
-        if (probe_.answered() && probe_.wide()) presenter_.drawAscii();
-    }
+    // Past its wait the answer is not expected any more: what looks like
+    // it is typed.
+    if (decoder_.awaitingReport() && terminal_.now() >= answerDue_) stopAwaitingAnswer();
     if (!input.bytes.empty()) {
         decoder_.feed(input.bytes);
         lastInput_ = terminal_.now();
     }
+    takeAnswer();
     if (input.repaint) presenter_.invalidate();
 
     DeviceInput out;
@@ -70,6 +66,46 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
     }
     while (auto key = decoder_.take()) out.keys.push_back(*key);
     return out;
+}
+
+void TerminalDevice::ask(std::string& frame) {
+    frame.insert(0, GlyphWidthProbe::request());
+    probeSent_ = true;
+    answerDue_ = terminal_.now() + kAnswerWait;
+    decoder_.awaitCursorReport();
+    terminal_.owe(Terminal::OwedAnswer{answerDue_, [this](std::string_view bytes) {
+                                           decoder_.feed(bytes);
+                                           lastInput_ = terminal_.now();
+                                           return !decoder_.awaitingReport();
+                                       }});
+}
+
+void TerminalDevice::takeAnswer() {
+    const std::optional<CursorReport> answer = decoder_.takeCursorReport();
+    if (!answer) return;
+    terminal_.owe(std::nullopt);
+    // The next frame paints every cell again, in ASCII.
+    if (GlyphWidthProbe::wide(*answer)) presenter_.drawAscii();
+}
+
+void TerminalDevice::stopAwaitingAnswer() {
+    decoder_.stopAwaitingReport();
+    terminal_.owe(std::nullopt);
+}
+
+void TerminalDevice::closing() {
+    // The answer still out is read before the terminal goes back to the
+    // shell; keys that come meanwhile are the program's last and do nothing.
+    while (decoder_.awaitingReport() && !released_) {
+        const auto left = answerDue_ - terminal_.now();
+        if (left <= Clock::duration::zero()) break;
+        const TerminalInput input = terminal_.read(ceilMilliseconds(left));
+        if (input.closed) break;
+        decoder_.feed(input.bytes);
+    }
+    takeAnswer();
+    stopAwaitingAnswer();
+    terminal_.closing();
 }
 
 void TerminalDevice::release() {

@@ -24,18 +24,27 @@ public:
     void startTone(int hertz, std::chrono::milliseconds length) override;
     DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override;
     [[nodiscard]] Clock::time_point now() const override { return terminal_.now(); }
-    void closing() override { terminal_.closing(); }
+    void closing() override;
     void release() override;
 
+    // How long the answer to the question is waited for, from when it is
+    // asked; later, bytes that look like it are keys. A way out waits for
+    // it as long, so that it does not reach the shell.
+    static constexpr std::chrono::milliseconds kAnswerWait{1000};
+
 private:
+    void ask(std::string& frame);
+    void takeAnswer();
+    void stopAwaitingAnswer();
+
     Terminal& terminal_;
     TerminalProfile profile_;
     Presenter presenter_;
     KeyDecoder decoder_;
     // Asked with the first frame where the glyphs may be drawn wide; a wide
     // answer turns the presenter to the ASCII stand-ins.
-    GlyphWidthProbe probe_;
     bool probeSent_ = false;
+    Clock::time_point answerDue_{};
     std::string bells_;  // bell bytes due with the next frame
     Clock::time_point lastInput_{};
     bool released_ = false;
