@@ -115,6 +115,8 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         // as xterm-256color, or a terminal with its own marker beside it.
         {"XTERM_VERSION inherited by rxvt", with(env("xterm-256color"), &Environment::colorTerm, "rxvt-xpm"),
          {.colours = Indexed256, .erases = kEraseAndEch}},
+        {"XTERM_VERSION inherited by rxvt, COLORTERM with no dash", with(env("xterm"), &Environment::colorTerm, "rxvt"),
+         {.erases = kEraseAndEch}},
         {"XTERM_VERSION beside another terminal's marker",
          [] {
              Environment e = env("xterm-256color");
@@ -128,6 +130,7 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"kitty without XTERM_VERSION", borrowed(env("xterm-kitty")), {}},
         {"alacritty", with(env("alacritty"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},
         {"mlterm", env("mlterm"), {}},
+        {"mlterm-256color", env("mlterm-256color"), {.colours = Indexed256}},
         {"st inside GNU screen", inScreen(env("st-256color")), {.colours = Indexed256, .erases = kNone}},
         {"tmux-256color in tmux", inTmux(env("tmux-256color")), {.colours = Indexed256}},
         {"tmux-256color without TMUX", env("tmux-256color"), {.colours = Indexed256, .erases = kNone}},
