@@ -91,7 +91,7 @@ TEST(Answer, HoweverItComesItIsNoKey) {
         EXPECT_FALSE(session.nextChange(100ms)) << "the program ended by itself";
         EXPECT_EQ(session.screen().bells(), 0) << "a beep with no key typed";
         if (c.rows == 25) {
-            ASSERT_TRUE(session.readUntil([&] { return allAscii(session.screen()) == c.wide; }, 2s));
+            EXPECT_TRUE(session.readUntil([&] { return allAscii(session.screen()) == c.wide; }, 2s));
             if (!c.wide) {
                 EXPECT_TRUE(showsScreen(session, startupScreen()));
             }
@@ -130,11 +130,10 @@ TEST(Answer, NoWayOutLeavesItForTheShell) {
         }
         if (c.signal == SIGTSTP) {
             const auto stopped = session.nextChange(kEndsWithin);
-            ASSERT_TRUE(stopped);
-            EXPECT_EQ(describeStatus(stopped->status), c.status);
+            EXPECT_EQ(stopped ? describeStatus(stopped->status) : "running", c.status);
             EXPECT_EQ(session.leftInput(), "") << "the shell reads the answer";
             session.signal(SIGCONT);
-            ASSERT_TRUE(showsScreen(session, startupScreen()));
+            EXPECT_TRUE(showsScreen(session, startupScreen()));
             session.send("\x1b");
             EXPECT_EQ(endOf(session, Clock::now()).status, "exited 0");
         } else {
