@@ -20,6 +20,7 @@ TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profil
 
 void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
+    if (profile_.checkGlyphWidth && profile_.answersSoon && !probeSent_) awaitAnswerBriefly();
     std::string frame = presenter_.render(screen, terminal_.size());
     if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) ask(frame);
     frame += bells_;
@@ -78,6 +79,26 @@ void TerminalDevice::ask(std::string& frame) {
                                            lastInput_ = terminal_.now();
                                            return !decoder_.awaitingReport();
                                        }});
+}
+
+// The question goes out alone, and the first frame waits for the answer a
+// short while; keys that come meanwhile wait in the decoder.
+void TerminalDevice::awaitAnswerBriefly() {
+    std::string question;
+    ask(question);
+    terminal_.write(question);
+    const auto until = terminal_.now() + kFirstFrameWait;
+    while (decoder_.awaitingReport()) {
+        const auto left = until - terminal_.now();
+        if (left <= Clock::duration::zero()) break;
+        const TerminalInput input = terminal_.read(ceilMilliseconds(left));
+        if (!input.bytes.empty()) {
+            decoder_.feed(input.bytes);
+            lastInput_ = terminal_.now();
+        }
+        if (input.closed) break;
+    }
+    takeAnswer();
 }
 
 void TerminalDevice::takeAnswer() {

@@ -31,9 +31,13 @@ public:
     // asked; later, bytes that look like it are keys. A way out waits for
     // it as long, so that it does not reach the shell.
     static constexpr std::chrono::milliseconds kAnswerWait{1000};
+    // How long the first frame waits for the answer where the terminal is
+    // known to answer soon; elsewhere it does not wait.
+    static constexpr std::chrono::milliseconds kFirstFrameWait{100};
 
 private:
     void ask(std::string& frame);
+    void awaitAnswerBriefly();
     void takeAnswer();
     void stopAwaitingAnswer();
 

@@ -135,6 +135,8 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.linuxConsole = term == "linux" && !isSet(environment.tmux) && !isSet(environment.sty);
     // The Linux console draws every glyph of its font one cell wide.
     profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
+    profile.answersSoon =
+        profile.checkGlyphWidth && (isSet(environment.xtermVersion) || !environment.otherTerminalMarkers.empty());
     const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty), isXtermItself(environment));
     profile.eraseInColour = erase.erase;
     profile.eraseCharacters = erase.characters;

@@ -193,6 +193,43 @@ TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
     }
 }
 
+// Where the terminal is known to answer soon, the question goes out alone
+// and the first frame waits for the answer (a short while at most): a wide
+// terminal never sees the Unicode glyphs of a first frame, and a terminal
+// that does not answer after all gets them once the wait is over.
+TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereAnAnswerComesSoon) {
+    const struct {
+        const char* label;
+        std::vector<Step> script;
+        bool ascii;
+        milliseconds firstFrameAfter;
+    } cases[] = {
+        {"wide, answered in 25 ms", {{25ms, "\x1b[2;3R"}}, true, 25ms},
+        {"narrow, answered in 2 ms", {{2ms, "\x1b[2;2R"}}, false, 2ms},
+        {"no answer", {}, false, TerminalDevice::kFirstFrameWait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalProfile profile;
+        profile.checkGlyphWidth = true;
+        profile.answersSoon = true;
+        ScriptedTerminal terminal(c.script);
+        TerminalDevice device(terminal, profile);
+        TextConsole console(device);
+        console.clearScreen();
+        console.writeText("\xC9\xCD\xBB");
+        const auto start = terminal.now();
+        console.present();
+        EXPECT_EQ(terminal.now() - start, c.firstFrameAfter);
+        const std::string& output = terminal.output();
+        const std::size_t asked = output.find("\x1b[6n");
+        ASSERT_NE(asked, std::string::npos);
+        const std::string frame = output.substr(asked + 4);
+        EXPECT_EQ(frame.find("\u2554") == std::string::npos, c.ascii) << "the first frame's glyphs";
+        EXPECT_EQ(frame.find("+=+") != std::string::npos, c.ascii);
+    }
+}
+
 TEST(GlyphWidth, NotAskedWhereTheGlyphsAreDecided) {
     TerminalProfile profile;
     profile.checkGlyphWidth = false;

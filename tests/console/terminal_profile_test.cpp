@@ -207,6 +207,32 @@ private:
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 
+// The first frame waits for the glyph-width answer only where the
+// terminal's own marker says it answers soon, and only where it is asked.
+TEST(TerminalProfile, AnAnswerIsWaitedForOnlyWhereTheTerminalIsKnown) {
+    const auto marked = [](Environment e, const char* marker) {
+        e.otherTerminalMarkers = {marker};
+        return e;
+    };
+    const struct {
+        const char* label;
+        Environment environment;
+        bool answersSoon;
+    } cases[] = {
+        {"xterm itself", env("xterm"), true},
+        {"VTE", marked(borrowed(env("xterm-256color")), "VTE_VERSION"), true},
+        {"mlterm", marked(env("mlterm"), "MLTERM"), true},
+        {"a borrowed xterm name, no marker", borrowed(env("xterm-256color")), false},
+        {"mlterm without its marker", env("mlterm"), false},
+        {"VTE with ASCII glyphs: nothing asked", with(marked(env("xterm"), "VTE_VERSION"), &Environment::glyphs, "ascii"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(profileFor(c.environment).answersSoon, c.answersSoon);
+    }
+}
+
 TEST_F(ProcessEnvironment, ReadAsTheProgramReadsIt) {
     using enum ColorMode;
     struct Case {
