@@ -114,7 +114,10 @@ struct Step {
 
 class ScriptedTerminal final : public Terminal {
 public:
-    ScriptedTerminal(std::vector<Step> script, TerminalSize size = {}) : inner_(size), script_(std::move(script)) {}
+    ScriptedTerminal(std::vector<Step> script, TerminalSize size = {}, std::string typedAhead = {})
+        : inner_(size), script_(std::move(script)) {
+        if (!typedAhead.empty()) inner_.addInput(std::move(typedAhead));
+    }
 
     void write(std::string_view bytes) override {
         inner_.write(bytes);
@@ -147,32 +150,35 @@ TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
         const char* label;
         std::vector<Step> script;
         TerminalSize size;
+        std::string typedAhead;  // in the input before the question
         Ending ending;
         bool ascii;
         int bells;
         const char* readout;  // row 20's value after the keys, if they were all read
     } cases[] = {
-        {"cut after its ESC, the rest 60 ms later", {{1ms, "\x1b"}, {60ms, "[2;3R"}}, {}, Ending::HungUp, true, 0, "0"},
-        {"cut after its ESC, the rest 300 ms later", {{1ms, "\x1b"}, {300ms, "[2;2R"}, {1ms, up}}, {},
+        {"cut after its ESC, the rest 60 ms later", {{1ms, "\x1b"}, {60ms, "[2;3R"}}, {}, {}, Ending::HungUp, true, 0, "0"},
+        {"cut after its ESC, the rest 300 ms later", {{1ms, "\x1b"}, {300ms, "[2;2R"}, {1ms, up}}, {}, {},
          Ending::HungUp, false, 0, "1"},
         {"a byte at a time, 9 ms apart",
-         {{9ms, "\x1b"}, {9ms, "["}, {9ms, "2"}, {9ms, ";"}, {9ms, "3"}, {9ms, "R"}, {9ms, up}}, {}, Ending::HungUp,
+         {{9ms, "\x1b"}, {9ms, "["}, {9ms, "2"}, {9ms, ";"}, {9ms, "3"}, {9ms, "R"}, {9ms, up}}, {}, {}, Ending::HungUp,
          true, 0, "1"},
-        {"after Esc typed ahead", {{1ms, "\x1b"}, {100ms, "\x1b[2;2R"}}, {}, Ending::Exited, false, 0, nullptr},
-        {"one row: row 1, not Shift+F3", {{1ms, "\x1b[1;2R"}}, {1, 80}, Ending::HungUp, false, 0, nullptr},
-        {"a paste that looks like it, after it", {{1ms, "\x1b[2;2R"}, {5ms, "\x1b[2;3R"}, {1ms, up}}, {},
+        {"after Esc typed ahead", {{1ms, "\x1b"}, {100ms, "\x1b[2;2R"}}, {}, {}, Ending::Exited, false, 0, nullptr},
+        {"one row: row 1, not Shift+F3", {{1ms, "\x1b[1;2R"}}, {1, 80}, {}, Ending::HungUp, false, 0, nullptr},
+        {"a paste that looks like it, after it", {{1ms, "\x1b[2;2R"}, {5ms, "\x1b[2;3R"}, {1ms, up}}, {}, {},
          Ending::HungUp, false, 1, "1"},
-        {"a paste that looks like it, past its wait", {{2000ms, "\x1b[2;3R"}, {1ms, up}}, {}, Ending::HungUp, false,
+        {"a paste that looks like it, past its wait", {{2000ms, "\x1b[2;3R"}, {1ms, up}}, {}, {}, Ending::HungUp, false,
          1, "1"},
-        {"no answer; Alt+[ beeps without another key", {{1ms, "\x1b["}}, {}, Ending::HungUp, false, 1, "0"},
-        {"after the answer, a sequence cut after its ESC [", {{1ms, "\x1b[2;2R"}, {5ms, "\x1b["}, {5ms, "A"}}, {},
+        {"no answer; Alt+[ beeps without another key", {{1ms, "\x1b["}}, {}, {}, Ending::HungUp, false, 1, "0"},
+        {"a paste that looks like it, typed ahead of the question", {{1ms, "\x1b[2;2R"}, {1ms, up}}, {},
+         "\x1b[2;3R", Ending::HungUp, false, 1, "1"},
+        {"after the answer, a sequence cut after its ESC [", {{1ms, "\x1b[2;2R"}, {5ms, "\x1b["}, {5ms, "A"}}, {}, {},
          Ending::HungUp, false, 0, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TerminalProfile profile;
         profile.checkGlyphWidth = true;
-        ScriptedTerminal terminal(c.script, c.size);
+        ScriptedTerminal terminal(c.script, c.size, c.typedAhead);
         TerminalDevice device(terminal, profile);
         TextConsole console(device);
         Viewer viewer(console);
