@@ -82,23 +82,27 @@ void TerminalDevice::ask(std::string& frame) {
 }
 
 // The question goes out alone, and the first frame waits for the answer a
-// short while; keys that come meanwhile wait in the decoder.
+// short while.
 void TerminalDevice::awaitAnswerBriefly() {
     std::string question;
     ask(question);
     terminal_.write(question);
-    const auto until = terminal_.now() + kFirstFrameWait;
+    readUntilAnswered(terminal_.now() + kFirstFrameWait);
+    takeAnswer();
+}
+
+// Keys that come meanwhile wait in the decoder.
+void TerminalDevice::readUntilAnswered(Clock::time_point until) {
     while (decoder_.awaitingReport()) {
         const auto left = until - terminal_.now();
-        if (left <= Clock::duration::zero()) break;
+        if (left <= Clock::duration::zero()) return;
         const TerminalInput input = terminal_.read(ceilMilliseconds(left));
         if (!input.bytes.empty()) {
             decoder_.feed(input.bytes);
             lastInput_ = terminal_.now();
         }
-        if (input.closed) break;
+        if (input.closed) return;
     }
-    takeAnswer();
 }
 
 void TerminalDevice::takeAnswer() {
@@ -117,13 +121,7 @@ void TerminalDevice::stopAwaitingAnswer() {
 void TerminalDevice::closing() {
     // The answer still out is read before the terminal goes back to the
     // shell; keys that come meanwhile are the program's last and do nothing.
-    while (decoder_.awaitingReport() && !released_) {
-        const auto left = answerDue_ - terminal_.now();
-        if (left <= Clock::duration::zero()) break;
-        const TerminalInput input = terminal_.read(ceilMilliseconds(left));
-        if (input.closed) break;
-        decoder_.feed(input.bytes);
-    }
+    readUntilAnswered(answerDue_);
     takeAnswer();
     stopAwaitingAnswer();
     terminal_.closing();

@@ -38,6 +38,7 @@ public:
 private:
     void ask(std::string& frame);
     void awaitAnswerBriefly();
+    void readUntilAnswered(Clock::time_point until);
     void takeAnswer();
     void stopAwaitingAnswer();
 
