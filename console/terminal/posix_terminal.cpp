@@ -130,7 +130,8 @@ bool PosixTerminal::takeOver() {
         if (arrived.test(SIGTSTP)) TerminalSignals::stopAsUnhandled();
     }
     armRestore();
-    deliver(enterBytes_, false);
+    // A terminal that takes nothing now gets them before the next frame.
+    enterOwed_ = !deliver(enterBytes_, false);
     return true;
 }
 
@@ -174,6 +175,10 @@ void PosixTerminal::write(std::string_view bytes) {
     // CAN ends whatever escape sequence the dropped frame left open.
     if (frameCut_ && !deliver("\x18", true)) return;
     frameCut_ = false;
+    if (enterOwed_ && !closing_) {
+        enterOwed_ = !deliver(enterBytes_, false);
+        if (enterOwed_) return;
+    }
     deliver(bytes, true);
 }
 
@@ -191,12 +196,12 @@ PosixTerminal::Room PosixTerminal::waitForRoom(int waitMs) {
 // Sends all of `bytes`, retrying EINTR and finishing short writes. A full
 // terminal is waited for in poll() together with the signal pipe, and the
 // signals are handled there: an ending one ends the program at once. With
-// `dropOnRepaint` the bytes are a frame: a signal that makes a repaint due
-// (a resize, a resume) drops the rest, now out of date, and so does a
-// terminal that takes nothing for kFrameWaitMs, so that no frame keeps the
-// keys unread. While the program is closing a terminal that takes nothing
-// is waited for no longer than the restore would wait, and then given up.
-// False when bytes were left unsent.
+// `dropOnRepaint` (a frame), a signal that makes a repaint due (a resize, a
+// resume) drops the rest, now out of date. A terminal that takes nothing
+// for kFrameWaitMs has the rest dropped too, so that no output keeps the
+// keys unread; while the program is closing it is waited for as long as
+// the restore would wait, and then given up. False when bytes were left
+// unsent.
 bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
     bool sentSome = false;
     // True when the signals that came make the rest of the bytes stale.
@@ -206,7 +211,7 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
         frameCut_ = frameCut_ || sentSome;
         return true;
     };
-    const int waitMs = closing_ ? kRestoreWaitMs : dropOnRepaint ? kFrameWaitMs : -1;
+    const int waitMs = closing_ ? kRestoreWaitMs : kFrameWaitMs;
     // The terminal took nothing for the whole wait: the rest is given up.
     const auto giveUp = [&] {
         if (closing_) {

@@ -32,8 +32,9 @@ public:
     void closing() override;
     void owe(std::optional<OwedAnswer> answer) override { owed_ = std::move(answer); }
 
-    // How long a frame waits for a terminal that takes nothing before the
-    // rest of it is dropped; the next frame paints what it missed.
+    // How long a frame (or the entry sequence) waits for a terminal that
+    // takes nothing before the rest of it is dropped; the next frame paints
+    // what it missed.
     static constexpr int kFrameWaitMs = 250;
 
 private:
@@ -71,6 +72,8 @@ private:
     // A frame was dropped because the terminal took nothing: once it takes
     // bytes again, the next read asks for everything to be painted.
     bool frameDropped_ = false;
+    // The entry sequence found no room in time: it goes before the next frame.
+    bool enterOwed_ = false;
     std::optional<OwedAnswer> owed_;
 };
 

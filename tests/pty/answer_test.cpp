@@ -182,9 +182,10 @@ TEST(Answer, BytesThatOnlyLookLikeItAreKeys) {
 }
 
 // Output stopped (flow control, a paused pane) holds no key hostage: a
-// frame that cannot be written in time is dropped, Esc is read and ends
-// the program; let go again, the terminal gets a repaint of everything the
-// dropped frames missed.
+// frame (or, after a stop, the sequence that takes the terminal again)
+// that cannot be written in time is dropped, Esc is read and ends the
+// program; let go again, the terminal gets everything the dropped output
+// missed.
 TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
     {
         SCOPED_TRACE("Up, Up, then Esc while output is stopped");
@@ -218,6 +219,29 @@ TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
             return value == "2" && session.screen().rows()[10] != startupScreen()[10];
         }));
         expectEscEndsWithTheModes(session, session.modesAtStart());
+    }
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "continued while output is stopped, then let go"
+                           : "continued while output is stopped, then Esc");
+        ScreenSession session;
+        ASSERT_TRUE(showsScreen(session, startupScreen()));
+        session.signal(SIGTSTP);
+        ASSERT_TRUE(session.nextChange());
+        session.holdOutput(true);
+        session.signal(SIGCONT);
+        ASSERT_TRUE(session.nextChange());
+        EXPECT_FALSE(session.nextChange(300ms));
+        if (letGo) {
+            session.holdOutput(false);
+            EXPECT_TRUE(showsScreen(session, startupScreen())) << "taken over and painted again";
+            expectEscEndsWithTheModes(session, session.modesAtStart());
+        } else {
+            const auto sent = Clock::now();
+            session.send("\x1b");
+            const Ended ended = endOf(session, sent);
+            session.holdOutput(false);
+            EXPECT_EQ(ended.status, "exited 0");
+        }
     }
 }
 
