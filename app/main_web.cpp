@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "command_line.h"
-#include "screen_layout.h"
 #include "switch_flip.h"
 #include "switch_sheet.h"
 #include "text_console.h"
@@ -89,17 +88,6 @@ std::string describe(int address) {
     return words;
 }
 
-// The switch whose body or number is at a cell, with the gap beside it
-// (so that the eight targets meet), or 0.
-int switchAt(int row, int column) {
-    using namespace quorl::layout;
-    if (row <= kPanelTop || row >= kPanelBottom) return 0;
-    for (int number = 1; number <= kSwitches; ++number) {
-        if (column >= bodyColumn(number) - 1 && column <= bodyColumn(number) + 3) return number;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main() {
@@ -116,8 +104,8 @@ int main() {
     quorl::WebDevice device;
     quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
-    device.onScreenTap([&viewer](int row, int column) {
-        return quorl::keysToFlip(switchAt(row, column), viewer.nodeAddress, viewer.jumpIndex);
+    console.onPointerPress([&viewer](int row, int column) {
+        return quorl::keysToFlip(quorl::switchAtCell(row, column), viewer.nodeAddress, viewer.jumpIndex);
     });
     int described = -1;
     device.afterShow([&] {

@@ -1,6 +1,7 @@
 #include "switch_flip.h"
 
 #include "pc_keyboard.h"
+#include "screen_layout.h"
 
 namespace quorl {
 namespace {
@@ -10,6 +11,15 @@ void repeat(std::vector<Key>& keys, Key key, int times) {
 }
 
 }  // namespace
+
+int switchAtCell(int row, int column) {
+    using namespace layout;
+    if (row <= kPanelTop || row >= kPanelBottom) return 0;
+    for (int number = 1; number <= kSwitches; ++number) {
+        if (column >= bodyColumn(number) - 1 && column <= bodyColumn(number) + 3) return number;
+    }
+    return 0;
+}
 
 std::vector<Key> keysToFlip(int switchNumber, int address, int jumpIndex) {
     std::vector<Key> keys;

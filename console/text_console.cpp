@@ -98,11 +98,17 @@ std::string TextConsole::hexText(long number) {
 }
 
 std::string TextConsole::pollKey() {
-    if (keys_.empty() && !closed_) readWithin(milliseconds(0));
-    if (keys_.empty()) return {};
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return keyText(key);
+    for (;;) {
+        if (keys_.empty() && !closed_) readWithin(milliseconds(0));
+        if (keys_.empty()) return {};
+        const Key key = keys_.front();
+        keys_.pop_front();
+        if (!key.isPointer()) return keyText(key);
+        if (pointerKeys_) {
+            const std::vector<Key> keys = pointerKeys_(key.row, key.column);
+            keys_.insert(keys_.begin(), keys.begin(), keys.end());
+        }
+    }
 }
 
 void TextConsole::readWithin(std::optional<milliseconds> timeout) {
@@ -115,8 +121,18 @@ void TextConsole::readWithin(std::optional<milliseconds> timeout) {
 
 void TextConsole::keepRecentKeys() {
     // The oldest go first, so that a key typed after a paste (Esc, above
-    // all) is never the one lost.
-    while (keys_.size() > kKeyBufferWhileBusy) keys_.pop_front();
+    // all) is never the one lost. A pointer press stays whole where it
+    // stands: its keys are made only when its turn comes.
+    std::size_t typed = 0;
+    for (const Key& key : keys_) typed += key.isPointer() ? 0 : 1;
+    for (auto key = keys_.begin(); typed > kKeyBufferWhileBusy;) {
+        if (key->isPointer()) {
+            ++key;
+        } else {
+            key = keys_.erase(key);
+            --typed;
+        }
+    }
 }
 
 bool TextConsole::waitForInput() {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,9 +51,17 @@ public:
     // NUL and the scan code for an extended key.
     std::string pollKey();
 
+    // What a pointer press on a cell stands for, as keys (none for a cell
+    // that means nothing). It is asked when the press reaches the front of
+    // the key buffer, so it sees what the keys before it did, and its keys
+    // are then handled one after another before any key typed later.
+    using PointerKeys = std::function<std::vector<Key>(int row, int column)>;
+    void onPointerPress(PointerKeys keys) { pointerKeys_ = std::move(keys); }
+
     // Queues a tone and returns at once, unless 32 tones already wait: then
     // it waits for room, and meanwhile at most 15 keys are kept, the most
-    // recent ones, as in the PC's keyboard buffer.
+    // recent ones, as in the PC's keyboard buffer. Pointer presses are not
+    // counted among them and are never dropped.
     void beep(int hertz, int clockTicks);
 
     [[nodiscard]] bool isMonochromeAdapter() const { return device_.monochromeAdapter(); }
@@ -112,6 +121,7 @@ private:
     Clock::time_point toneEnds_{};
 
     std::deque<Key> keys_;  // read, not yet polled
+    PointerKeys pointerKeys_;
     bool busy_ = false;     // in beep, waiting for room in the tone queue
     bool closed_ = false;
     bool released_ = false;

@@ -66,9 +66,8 @@ DeviceInput WebDevice::read(std::optional<std::chrono::milliseconds> timeout) {
         if (kind == 0) break;
         if (kind == 1) {
             if (const auto key = browserKey(std::string_view(name), detail)) input.keys.push_back(*key);
-        } else if (kind == 2 && switchTap_) {
-            const std::vector<Key> keys = switchTap_(detail, (next >> 16) & 0xFF);
-            input.keys.insert(input.keys.end(), keys.begin(), keys.end());
+        } else if (kind == 2) {
+            input.keys.push_back(Key::pointer(detail, static_cast<std::uint8_t>((next >> 16) & 0xFF)));
         }
     }
     return input;

@@ -1,6 +1,6 @@
 // A browser page as the text console's device: the cells go to the page's
-// canvas, keys come from the page's key and touch handlers, tones are
-// square waves through WebAudio. The key wait awaits a promise (the program
+// canvas, keys and taps on cells (as pointer presses) come from the page's
+// key and touch handlers, tones are square waves through WebAudio. The key wait awaits a promise (the program
 // is built with Asyncify), so the page goes on while the program waits.
 #pragma once
 
@@ -15,14 +15,8 @@ namespace quorl {
 
 class WebDevice final : public ConsoleDevice {
 public:
-    // What a tap on a cell of the screen (1-based row and column) stands
-    // for, as keys: decided by whoever knows what the cell shows (the web
-    // main, which knows where the switches are).
-    using ScreenTap = std::function<std::vector<Key>(int row, int column)>;
-
     WebDevice();
 
-    void onScreenTap(ScreenTap tap) { switchTap_ = std::move(tap); }
     // Runs after every frame the page is given, for whoever tells the page
     // what the frame means (the readout for a screen reader, the sheet).
     void afterShow(std::function<void()> hook) { afterShow_ = std::move(hook); }
@@ -38,7 +32,6 @@ private:
     // Per cell: the Unicode glyph in bits 0-15, the foreground in 16-19,
     // the background in 20-23; the page draws the cells that changed.
     std::array<std::uint32_t, kScreenRows * kScreenColumns> frame_{};
-    ScreenTap switchTap_;
     std::function<void()> afterShow_;
     bool released_ = false;
 };

@@ -184,6 +184,64 @@ TEST(Beep, KeysTypedWhileABeepWaitsAreKept) {
     EXPECT_EQ(console.pollKey(), "b");
 }
 
+// Gives its batches of keys one per read, on a clock that a read moves on
+// by its whole timeout: the device of a page or a terminal with a pointer.
+class ScriptedKeys final : public ConsoleDevice {
+public:
+    explicit ScriptedKeys(std::vector<std::vector<Key>> batches) : batches_(std::move(batches)) {}
+    [[nodiscard]] bool monochromeAdapter() const override { return false; }
+    void show(const ScreenBuffer&) override {}
+    void startTone(int, std::chrono::milliseconds) override {}
+    DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override {
+        if (timeout) now_ += *timeout;
+        DeviceInput input;
+        if (next_ < batches_.size()) input.keys = batches_[next_++];
+        return input;
+    }
+    [[nodiscard]] Clock::time_point now() const override { return now_; }
+    void release() override {}
+
+private:
+    std::vector<std::vector<Key>> batches_;
+    std::size_t next_ = 0;
+    Clock::time_point now_{};
+};
+
+TEST(PointerPress, ItsKeysComeWholeWhenItsTurnComesEvenWhileABeepWaits) {
+    // 20 keys, a press, 3 keys, all typed while a beep waits for room: the
+    // oldest typed keys go, the press stays, and its keys come after the
+    // keys before it, all of them, before the keys after it.
+    std::vector<Key> typed(20, Key::ordinary('x'));
+    typed.push_back(Key::pointer(12, 58));
+    typed.insert(typed.end(), 3, Key::ordinary('y'));
+    ScriptedKeys device({typed});
+    TextConsole console(device);
+    int asked = 0;
+    console.onPointerPress([&](int row, int column) {
+        ++asked;
+        EXPECT_EQ(row, 12);
+        EXPECT_EQ(column, 58);
+        return std::vector<Key>{Key::extended(82), Key::extended(73), Key::extended(73), Key::extended(83)};
+    });
+    for (std::size_t i = 0; i <= TextConsole::kMaxQueuedTones + 1; ++i) console.beep(125, 2);
+    std::string polled;
+    for (std::string key = console.pollKey(); !key.empty(); key = console.pollKey()) {
+        polled += key[0] == '\0' ? std::string(1, static_cast<char>('0' + key[1] - 70)) : key;
+    }
+    // Ins 82, PgUp 73, Del 83 as '<', '3', '='.
+    EXPECT_EQ(polled, std::string(12, 'x') + "<33=" + "yyy");
+    EXPECT_EQ(asked, 1) << "the press is asked once, at its turn";
+}
+
+TEST(PointerPress, APressOnNothingIsNoKey) {
+    ScriptedKeys device({{Key::ordinary('a'), Key::pointer(1, 1), Key::ordinary('b')}});
+    TextConsole console(device);
+    console.onPointerPress([](int, int) { return std::vector<Key>{}; });
+    EXPECT_EQ(console.pollKey(), "a");
+    EXPECT_EQ(console.pollKey(), "b");
+    EXPECT_EQ(console.pollKey(), "");
+}
+
 TEST(Beep, LinuxConsoleSetsPitchAndLength) {
     MemoryTerminal terminal;
     TerminalProfile profile;

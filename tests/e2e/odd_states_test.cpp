@@ -66,7 +66,7 @@ TEST(GnuScreen, EscLeavesACleanScreenOrTheUsersOwn) {
         std::ofstream(config) << "startup_message off\nautodetach off\naltscreen " << c.altscreen
                               << "\nterm screen\n";
         const std::string inside = std::string("echo a line of the user; env LC_ALL=C.UTF-8 COLORTERM= ") +
-                                   QUORL_BINARY + "; echo \"exit status $?\"; sleep 600";
+                                   programUnderTest() + "; echo \"exit status $?\"; sleep 600";
         const std::string quit = "env -u TMUX screen -S " + name + " -X quit >/dev/null 2>&1";
         TmuxSession session("env -u TMUX screen -U -S " + name + " -c " + config + " sh -c '" + inside + "'", 80, 25);
         ASSERT_TRUE(session.ok());

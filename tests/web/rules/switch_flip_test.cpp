@@ -51,6 +51,34 @@ TEST(SwitchFlip, FlipsOneBitFromEveryAddressAndJumpSize) {
     }
 }
 
+TEST(SwitchFlip, TheCellsOfEachSwitch) {
+    struct Case {
+        const char* what;
+        int row;
+        int column;
+        int number;
+    };
+    const Case cases[] = {
+        {"switch 1's body", 12, 23, 1},
+        {"the ON marker, left of switch 1", 10, 21, 1},
+        {"the gap's left column goes to the left switch", 11, 25, 1},
+        {"the gap's right column goes to the right switch", 11, 26, 2},
+        {"between 4 and 5", 13, 40, 4},
+        {"between 4 and 5, right column", 13, 41, 5},
+        {"switch 8's number", 14, 58, 8},
+        {"right of switch 8, inside the frame", 9, 60, 8},
+        {"the first inside row", 9, 33, 3},
+        {"the panel's top line", 8, 33, 0},
+        {"the panel's bottom line", 15, 33, 0},
+        {"the frame's left side", 12, 20, 0},
+        {"the frame's right side", 12, 61, 0},
+        {"the readout", 20, 52, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(switchAtCell(c.row, c.column), c.number) << c.what;
+    }
+}
+
 TEST(SwitchFlip, NothingForANumberThatIsNoSwitch) {
     EXPECT_TRUE(keysToFlip(0, 5, 2).empty());
     EXPECT_TRUE(keysToFlip(9, 5, 2).empty());
