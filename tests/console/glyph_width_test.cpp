@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "memory_terminal.h"
+#include "support/golden_screen.h"
 #include "support/screen_model.h"
 #include "terminal_device.h"
 #include "text_console.h"
@@ -233,6 +234,40 @@ TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereAnAnswerComesSoon) {
         const std::string frame = output.substr(asked + 4);
         EXPECT_EQ(frame.find("\u2554") == std::string::npos, c.ascii) << "the first frame's glyphs";
         EXPECT_EQ(frame.find("+=+") != std::string::npos, c.ascii);
+    }
+}
+
+// On a terminal that draws the glyphs two cells wide the first frame
+// overflows its rows; the repaint after the wide answer leaves nothing of
+// it, at 80x25 and in a larger terminal, with and without erases and REP.
+TEST(GlyphWidth, TheRepaintAfterAWideAnswerLeavesNoStrayCell) {
+    const struct {
+        const char* label;
+        TerminalSize size;
+        bool erases;
+    } cases[] = {
+        {"80x25, erases and REP", {25, 80}, true},
+        {"100x30, erases and REP", {30, 100}, true},
+        {"100x30, every cell written", {30, 100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalProfile profile;
+        profile.checkGlyphWidth = true;
+        profile.eraseInColour = profile.eraseCharacters = profile.repeatCharacter = c.erases;
+        ScriptedTerminal terminal({{1ms, "\x1b[2;3R"}, {1ms, "\x1b[A"}}, c.size);
+        TerminalDevice device(terminal, profile);
+        TextConsole console(device);
+        Viewer viewer(console);
+        viewer.run();
+
+        ScreenModel wide(c.size.rows, c.size.columns);
+        wide.drawOutsideAsciiWide();
+        wide.feed(terminal.output());
+        ScreenModel narrow(c.size.rows, c.size.columns);
+        narrow.feed(terminal.output());
+        ASSERT_TRUE(allAscii(narrow)) << "repainted in the stand-ins";
+        EXPECT_TRUE(test::sameRows(narrow.rows(), wide.rows()));
     }
 }
 
