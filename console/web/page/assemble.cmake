@@ -1,7 +1,7 @@
 # Puts the web page together after the link (cmake -P): the page's files
 # into the site folder, the service worker named after a hash of them, and
 # the single-file page with the script, .wasm and all, inside the HTML.
-set(FILES index.html quorl-switches.js quorl-switches.wasm manifest.webmanifest icon.svg)
+set(FILES index.html quorl-switches.js quorl-switches.wasm manifest.webmanifest icon.svg icon.png)
 foreach(name index.html manifest.webmanifest icon.svg)
   configure_file(${PAGE_DIR}/${name} ${SITE_DIR}/${name} COPYONLY)
 endforeach()
