@@ -411,8 +411,19 @@ var quorlPage = (function () {
              backing: [canvas.width, canvas.height], css: [box.width, box.height] };
   }
 
+  // A new pixel ratio at the same CSS size (a window moved to another
+  // screen, an emulated phone) does not always resize the box.
+  function watchRatio() {
+    const query = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    query.addEventListener("change", () => {
+      layoutFromCss();
+      watchRatio();
+    }, { once: true });
+  }
+
   layoutFromCss();
   watchSize();
+  watchRatio();
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
     navigator.serviceWorker.register("sw.js").catch(() => {});
