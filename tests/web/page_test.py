@@ -6,9 +6,12 @@ folder of golden screens and sheets. Each CASE runs in a browser of its
 own; the exit status is 0 when every check held."""
 
 import asyncio
+import base64
 import json
 import os
+import re
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import Browser, Server  # noqa: E402
@@ -115,6 +118,20 @@ async def case_startup():
             if (not full and packed(bg) not in colours) or (glyph not in (0x20, 0) and packed(fg) not in colours):
                 wrong.append((index // 80 + 1, index % 80 + 1, chr(glyph), ["%06X" % c for c in colours][:4]))
         check(not wrong, "every cell shows its exact colours on screen: %s" % wrong[:5])
+        # In a wide, low window and a narrow, high one, all 25 rows show,
+        # centred both ways.
+        for width, height in ((1800, 500), (900, 1200)):
+            g = await metrics(browser, width, height, 1, mobile=False)
+            right = g["backing"][0] - (g["left"] + g["width"])
+            bottom = g["backing"][1] + round(await browser.evaluate("document.getElementById('screen').getBoundingClientRect().top")) - (g["top"] + g["height"])
+            top = g["top"] - round(await browser.evaluate("document.getElementById('screen').getBoundingClientRect().top"))
+            check(g["left"] >= 0 and right >= 0 and abs(g["left"] - right) <= 1 and top >= 0 and bottom >= 0 and abs(top - bottom) <= 1,
+                  "%dx%d: the screen inside the window, centred: left %d right %d top %d bottom %d"
+                  % (width, height, g["left"], right, top, bottom))
+            shown = await browser.screenshot(CELL_COLOURS)
+            wrong = [index for index, colours in enumerate(shown["cells"])
+                     if packed((cells[index] >> 20) & 15) not in colours and cells[index] & 0xFFFF != 0x2588]
+            check(not wrong, "%dx%d: every row shows: %s" % (width, height, sorted({i // 80 + 1 for i in wrong})))
     finally:
         await browser.close()
 
@@ -536,6 +553,17 @@ async def case_escape():
         cells = await browser.evaluate("quorlPage.cells()")
         check(all(c == (0x20 | 7 << 16) for c in cells), "the cleared screen is blank grey on black")
         check(await browser.evaluate("quorlPage.border()") == 0, "the border is black")
+        corner = (await browser.screenshot(CELL_COLOURS))["corner"]
+        check(corner == packed(0), "the margin shows black: %06X" % corner)
+        # Nothing on the page names the address any more, no key is left
+        # but Start again, and the live region is empty.
+        left = await browser.evaluate("""(() => {
+          const shown = Array.from(document.querySelectorAll('button, [aria-live]')).filter(e => e.offsetParent !== null);
+          return {text: document.body.innerText + ' ' + document.getElementById('sheet').textContent,
+                  spoken: document.getElementById('readout').textContent,
+                  buttons: shown.filter(e => e.tagName === 'BUTTON').map(e => e.textContent)}; })()""")
+        check("Node address" not in left["text"] and not any(c.isdigit() for c in left["text"]) and left["spoken"] == ""
+              and left["buttons"] == ["Start again"], "after Esc only Start again is left: %s" % left)
         again = await browser.evaluate("(() => { const b = document.getElementById('again');"
                                        " return [b.hidden, document.activeElement === b]; })()")
         check(again == [False, True], "Start again shows, with the focus: %s" % again)
@@ -587,6 +615,36 @@ async def case_single_file():
         await browser.close()
 
 
+# The sheet printed on A4: the pages it takes, each holding whole blocks
+# (five of the ten-line blocks a page, the title first).
+PRINTED_PAGES = [("#print=1-16", 4), ("#print=0-255", 52)]
+BLOCK_LINES = 10
+
+
+def pdf_page_lines(pdf):
+    """The number of text lines on each page of a PDF, read from its
+    compressed content streams: the distinct heights at which text starts."""
+    lines = []
+    for stream in re.findall(rb"stream\r?\n(.*?)\r?\nendstream", pdf, re.S):
+        try:
+            content = zlib.decompress(stream)
+        except zlib.error:
+            continue
+        heights = set(re.findall(rb"(-?[\d.]+) Tm", content))
+        heights |= set(re.findall(rb"(-?[\d.]+)\s+Td", content)) - {b"0"} if b" Tm" not in content else set()
+        if heights:
+            lines.append(len(heights))
+    return lines
+
+
+def check_printed(pdf, fragment, pages):
+    counted = len(re.findall(rb"/Type\s*/Page\b", pdf))
+    lines = pdf_page_lines(pdf)
+    split = [n for i, n in enumerate(lines) if (n - (1 if i == 0 else 0)) % BLOCK_LINES != 0]
+    check(counted == pages and len(lines) == pages and not split,
+          "%s prints on %d pages (%d wanted), lines a page %s: no block split" % (fragment, counted, pages, lines))
+
+
 async def case_print():
     browser = await Browser().start()
     try:
@@ -608,6 +666,11 @@ async def case_print():
         await browser.call("Emulation.setEmulatedMedia", {"media": "print"})
         text = await browser.evaluate("document.getElementById('sheet').textContent")
         check("Node address 17, hexadecimal 11\n" in text and text.count("Node address") == 1, "the sheet of the address shown")
+        await browser.call("Emulation.setEmulatedMedia", {"media": ""})
+        for fragment, pages in PRINTED_PAGES:
+            await browser.navigate(server.url + "index.html" + fragment)
+            pdf = base64.b64decode((await browser.call("Page.printToPDF", {"preferCSSPageSize": True}))["data"])
+            check_printed(pdf, fragment, pages)
     finally:
         await browser.close()
 
