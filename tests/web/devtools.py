@@ -53,6 +53,8 @@ class DevToolsError(Exception):
 class Browser:
     """One headless Chromium with one page, attached in flat mode."""
 
+    engine = "chromium"
+
     def __init__(self):
         self.profile = None
         self.process = None
@@ -188,6 +190,24 @@ class Browser:
         point = [{"x": x, "y": y}]
         await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
         await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    async def set_metrics(self, width, height, ratio=1, mobile=False):
+        await self.call("Emulation.setDeviceMetricsOverride",
+                        {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+
+    async def touch_start(self, x, y):
+        await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+
+    async def touch_move(self, x, y):
+        await self.call("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": x, "y": y}]})
+
+    async def touch_end(self):
+        await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    async def print_pdf(self):
+        """The page printed with its own page size and margins, as PDF bytes."""
+        import base64
+        return base64.b64decode((await self.call("Page.printToPDF", {"preferCSSPageSize": True}))["data"])
 
     async def screenshot(self, analysis):
         """What the page shows, as captured by the browser's compositor:

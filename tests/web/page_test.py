@@ -1,5 +1,8 @@
 #!/usr/bin/python3
-"""The web page in headless Chromium: page_test.py SITE SINGLE_PAGE GOLDEN CASE.
+"""The web page in a headless browser: page_test.py SITE SINGLE_PAGE GOLDEN CASE [ENGINE].
+
+ENGINE is chromium (the default, over DevTools) or firefox (over WebDriver
+BiDi); a check that one engine cannot make is made in the other only.
 
 SITE is the built site folder, SINGLE_PAGE the one-file page, GOLDEN the
 folder of golden screens and sheets. Each CASE runs in a browser of its
@@ -14,9 +17,15 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser, Server  # noqa: E402
+from devtools import Server  # noqa: E402
 
 SITE, SINGLE_PAGE, GOLDEN = (sys.argv + ["", "", ""])[1:4]
+ENGINE = (sys.argv + [""] * 6)[5] or "chromium"
+if ENGINE == "firefox":
+    from bidi import Browser  # noqa: E402
+else:
+    from devtools import Browser  # noqa: E402
+CHROMIUM = ENGINE == "chromium"
 VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
        (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
        (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
@@ -61,6 +70,14 @@ def golden_screen():
 
 def cell_text(cells, row, first, last):
     return "".join(chr(cells[(row - 1) * 80 + column - 1] & 0xFFFF) for column in range(first, last + 1))
+
+
+async def reloaded_by(browser, action):
+    """Runs `action`, which makes the page load again, and waits for the
+    new page's first frame."""
+    await browser.evaluate("window.quorlOldPage = true")
+    await browser.evaluate(action)
+    await browser.wait_for("typeof quorlOldPage == 'undefined' && typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
 
 
 async def settle(browser):
@@ -310,10 +327,7 @@ async def case_fragment():
         await readout_after(browser, "#print%3D200")
         sheet = await browser.evaluate("document.getElementById('sheet').textContent")
         check("Node address 200," in sheet and sheet.count("Node address") == 1, "#print%3D200 is #print=200")
-        loaded = browser.expect_event("Page.loadEventFired")
-        await browser.evaluate("location.hash = '#7'")
-        await asyncio.wait_for(loaded, 10)
-        await browser.wait_for("typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
+        await reloaded_by(browser, "location.hash = '#7'")
         await settle(browser)
         check(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 53) == "  7 ", "a new fragment starts again")
     finally:
@@ -394,8 +408,7 @@ async def wait_readout(browser, value, timeout=10.0):
 
 
 async def metrics(browser, width, height, ratio, mobile=True):
-    await browser.call("Emulation.setDeviceMetricsOverride",
-                       {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+    await browser.set_metrics(width, height, ratio, mobile)
     await browser.wait_for("(() => { const g = quorlPage.geometry(); return window.innerWidth === %d &&"
                            " g.backing[0] === Math.round(g.css[0] * devicePixelRatio) &&"
                            " g.backing[1] === Math.round(g.css[1] * devicePixelRatio); })()" % width)
@@ -467,9 +480,9 @@ async def case_touch():
         # Held, a button repeats after half a second, ten a second; let go,
         # it stops.
         box = await button_centre(browser, "ArrowUp")
-        await browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": box[0], "y": box[1]}]})
+        await browser.touch_start(box[0], box[1])
         await asyncio.sleep(2.0)
-        await browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        await browser.touch_end()
         presses = await browser.evaluate("quorlPage.presses.slice()")
         gaps = [b - a for a, b in zip(presses, presses[1:])]
         check(14 <= len(presses) <= 18 and 450 <= gaps[0] <= 800 and sorted(gaps[1:])[len(gaps[1:]) // 2] <= 130,
@@ -478,13 +491,13 @@ async def case_touch():
         check(len(await browser.evaluate("quorlPage.presses")) == len(presses), "let go, it stops")
         # Dragged off, it stops too.
         box = await button_centre(browser, "ArrowDown")
-        await browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": box[0], "y": box[1]}]})
+        await browser.touch_start(box[0], box[1])
         await asyncio.sleep(0.2)
-        await browser.call("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": 195, "y": 200}]})
+        await browser.touch_move(195, 200)
         before = len(await browser.evaluate("quorlPage.presses"))
         await asyncio.sleep(1.0)
         after = len(await browser.evaluate("quorlPage.presses"))
-        await browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        await browser.touch_end()
         check(after == before, "dragged off its button, a press stops repeating: %d, then %d" % (before, after))
         names = await browser.evaluate("Array.from(document.querySelectorAll('#keys button'), b => [b.tagName, b.getAttribute('aria-label'), b.tabIndex])")
         check(len(names) == 9 and all(n[0] == "BUTTON" and n[1] and n[2] == 0 for n in names), "nine named buttons: %s" % names)
@@ -520,8 +533,7 @@ async def case_lines():
         for width, height, ratio in DENSITIES:
             # (A new ratio at the same size gives the page no event when
             # emulated: the page loads afresh at each.)
-            await browser.call("Emulation.setDeviceMetricsOverride",
-                               {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": width < 1000})
+            await browser.set_metrics(width, height, ratio, width < 1000)
             await browser.navigate(server.url + "index.html")
             g = await metrics(browser, width, height, ratio, mobile=width < 1000)
             strokes = await browser.screenshot(DOUBLES)
@@ -569,10 +581,7 @@ async def case_escape():
         check(again == [False, True], "Start again shows, with the focus: %s" % again)
         await press(browser, "ArrowUp")
         check(await browser.evaluate("quorlPage.inputsWaiting()") == 0, "keys after the end are not taken")
-        loaded = browser.expect_event("Page.loadEventFired")
-        await browser.evaluate("document.getElementById('again').click()")
-        await asyncio.wait_for(loaded, 10)
-        await browser.wait_for("typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
+        await reloaded_by(browser, "document.getElementById('again').click()")
         compare_with_golden(await browser.evaluate("quorlPage.cells()"), await browser.evaluate("quorlPage.border()"),
                             "after Start again")
     finally:
@@ -593,9 +602,10 @@ async def case_offline():
         cells = await browser.evaluate("quorlPage.cells()")
         check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone the page opens from its cache")
         check(await browser.evaluate("caches.keys()") != [], "a named cache")
-        manifest = await browser.call("Page.getAppManifest")
-        check(manifest.get("url", "").endswith("manifest.webmanifest") and not manifest.get("errors"),
-              "the manifest is found and parses: %s" % manifest.get("errors"))
+        if CHROMIUM:  # (Firefox reads no manifest)
+            manifest = await browser.call("Page.getAppManifest")
+            check(manifest.get("url", "").endswith("manifest.webmanifest") and not manifest.get("errors"),
+                  "the manifest is found and parses: %s" % manifest.get("errors"))
     finally:
         await browser.close()
         server = Server(SITE)
@@ -621,35 +631,76 @@ PRINTED_PAGES = [("#print=1-16", 4), ("#print=0-255", 52)]
 BLOCK_LINES = 10
 
 
+PDF_TOKEN = re.compile(rb"\((?:\\.|[^\\)])*\)|<[0-9A-Fa-f\s]*>|\[|\]|/[^\s/\[\]()<>]+|[-+]?(?:\d+\.?\d*|\.\d+)|[A-Za-z*'\"]+")
+
+
+def text_lines(content):
+    """How many lines of text a page's content stream draws: the distinct
+    heights at which its text is shown, after the text matrix moves (Tm,
+    Td, TD, T*)."""
+    heights, stack = set(), []
+    a = b = c = d = e = f = leading = 0.0
+    for token in PDF_TOKEN.findall(content):
+        if token[:1] in b"-+.0123456789":
+            stack.append(float(token))
+            continue
+        if token[:1] in b"(<[]/":
+            stack.append(token)
+            continue
+        numbers = [x for x in stack if isinstance(x, float)]
+        if token == b"BT":
+            a, b, c, d, e, f = 1.0, 0.0, 0.0, 1.0, 0.0, 0.0
+        elif token == b"Tm" and len(numbers) >= 6:
+            a, b, c, d, e, f = numbers[-6:]
+        elif token in (b"Td", b"TD") and len(numbers) >= 2:
+            tx, ty = numbers[-2:]
+            if token == b"TD":
+                leading = -ty
+            e, f = e + tx * a + ty * c, f + tx * b + ty * d
+        elif token == b"TL" and numbers:
+            leading = numbers[-1]
+        elif token in (b"T*", b"'", b'"'):
+            e, f = e - leading * c, f - leading * d
+        if token in (b"Tj", b"TJ", b"'", b'"'):
+            heights.add(round(f, 1))
+        stack = []
+    return len(heights)
+
+
 def pdf_page_lines(pdf):
     """The number of text lines on each page of a PDF, read from its
-    compressed content streams: the distinct heights at which text starts."""
+    compressed content streams (one a page holds text)."""
     lines = []
     for stream in re.findall(rb"stream\r?\n(.*?)\r?\nendstream", pdf, re.S):
         try:
             content = zlib.decompress(stream)
         except zlib.error:
             continue
-        heights = set(re.findall(rb"(-?[\d.]+) Tm", content))
-        heights |= set(re.findall(rb"(-?[\d.]+)\s+Td", content)) - {b"0"} if b" Tm" not in content else set()
-        if heights:
-            lines.append(len(heights))
+        if b"BT" in content:
+            lines.append(text_lines(content))
     return lines
 
 
 def check_printed(pdf, fragment, pages):
-    counted = len(re.findall(rb"/Type\s*/Page\b", pdf))
     lines = pdf_page_lines(pdf)
+    counted = len(lines)
     split = [n for i, n in enumerate(lines) if (n - (1 if i == 0 else 0)) % BLOCK_LINES != 0]
-    check(counted == pages and len(lines) == pages and not split,
+    check(counted == pages and not split,
           "%s prints on %d pages (%d wanted), lines a page %s: no block split" % (fragment, counted, pages, lines))
+
+
+async def print_media(browser, printing):
+    if CHROMIUM:
+        await browser.call("Emulation.setEmulatedMedia", {"media": "print" if printing else ""})
 
 
 async def case_print():
     browser = await Browser().start()
     try:
+        # The sheet as print styles show it (Chromium alone emulates print
+        # media; both engines print the PDF below).
         await browser.navigate(server.url + "index.html#print=200,0-1,255")
-        await browser.call("Emulation.setEmulatedMedia", {"media": "print"})
+        await print_media(browser, True)
         shown = await browser.evaluate("""(() => {
           const sheet = getComputedStyle(document.getElementById('sheet'));
           const hidden = ['display', 'keys'].every(id => getComputedStyle(document.getElementById(id)).display === 'none');
@@ -659,17 +710,16 @@ async def case_print():
         with open(os.path.join(GOLDEN, "sheet_utf8.txt"), encoding="utf-8") as file:
             golden = file.read()
         check(shown["text"] == golden, "the printed sheet is --print's: %r" % shown["text"][:200])
-        check(shown["display"] == "block" and shown["hidden"], "only the sheet prints: %s" % shown)
-        check(shown["colour"] == "rgb(0, 0, 0)" and shown["background"] == "rgb(255, 255, 255)", "black on white")
-        await browser.call("Emulation.setEmulatedMedia", {"media": ""})
+        if CHROMIUM:
+            check(shown["display"] == "block" and shown["hidden"], "only the sheet prints: %s" % shown)
+            check(shown["colour"] == "rgb(0, 0, 0)" and shown["background"] == "rgb(255, 255, 255)", "black on white")
+        await print_media(browser, False)
         await browser.navigate(server.url + "index.html#0x11")
-        await browser.call("Emulation.setEmulatedMedia", {"media": "print"})
         text = await browser.evaluate("document.getElementById('sheet').textContent")
         check("Node address 17, hexadecimal 11\n" in text and text.count("Node address") == 1, "the sheet of the address shown")
-        await browser.call("Emulation.setEmulatedMedia", {"media": ""})
         for fragment, pages in PRINTED_PAGES:
             await browser.navigate(server.url + "index.html" + fragment)
-            pdf = base64.b64decode((await browser.call("Page.printToPDF", {"preferCSSPageSize": True}))["data"])
+            pdf = await browser.print_pdf()
             check_printed(pdf, fragment, pages)
     finally:
         await browser.close()
