@@ -208,6 +208,19 @@ async def case_keys():
         await browser.key("Tab", "Tab", 9, modifiers=ALT)
         tones = await browser.wait_for("quorlPage.tones.length >= 6 && quorlPage.tones.length", 5)
         check(tones == 6, "two-code-point keys and Alt+Tab beep: %d tones in all" % tones)
+        # Enter and Space on a focused button press it, once each. (Keys
+        # sent over BiDi press no button in Firefox, not even on a page of
+        # one plain button: the driver's limit, so Chromium alone checks.)
+        await browser.evaluate("document.querySelector('#keys button[data-key=ArrowUp]').focus()")
+        before = int(readout(await browser.evaluate("quorlPage.cells()")))
+        for key in ("Enter", " "):
+            if key == "Enter":
+                await browser.key("Enter", "Enter", 13, text="\r")
+            else:
+                await browser.key(" ", "Space", 32, text=" ")
+            await settle(browser)
+        after = int(readout(await browser.evaluate("quorlPage.cells()")))
+        check(after == before + 2 or not CHROMIUM, "Enter and Space on the Up button: %d, then %d" % (before, after))
         # Ctrl+[ is Esc on the PC: it ends the program.
         await browser.key("[", "BracketLeft", 219, modifiers=CTRL)
         check(await browser.wait_for("quorlPage.over()", 5), "Ctrl+[ ends the program")
