@@ -702,6 +702,70 @@ def check_printed(pdf, fragment, pages):
           "%s prints on %d pages (%d wanted), lines a page %s: no block split" % (fragment, counted, pages, lines))
 
 
+NPM = os.environ.get("QUORL_WEB_NPM", "")
+
+
+async def axe_violations(browser):
+    with open(os.path.join(NPM, "node_modules", "axe-core", "axe.min.js"), encoding="utf-8") as file:
+        await browser.evaluate(file.read() + ";0")
+    return await browser.evaluate("axe.run(document, {resultTypes: ['violations']}).then(r => r.violations.map("
+                                  "v => [v.id, v.nodes.map(n => n.target.join(' ')).slice(0, 3)]))")
+
+
+async def case_axe():
+    """axe-core's rules on the page upright on a phone, on a desktop, and
+    after Esc."""
+    for width, height, ratio, mobile in ((390, 844, 3, True), (360, 740, 3, True), (1280, 860, 1, False)):
+        browser = await Browser().start(width=width, height=height, ratio=ratio, touch=mobile)
+        try:
+            await browser.navigate(server.url + "index.html")
+            await press(browser, "ArrowUp")
+            await settle(browser)
+            found = await axe_violations(browser)
+            check(not found, "%dx%d: axe-core finds %s" % (width, height, found))
+            if not mobile:
+                await press(browser, "Escape")
+                await browser.wait_for("quorlPage.over()")
+                found = await axe_violations(browser)
+                check(not found, "after Esc axe-core finds %s" % found)
+        finally:
+            await browser.close()
+
+
+async def case_lighthouse():
+    """Lighthouse's accessibility, best practices and SEO scores, mobile and
+    desktop, against Debian's Chromium, and no layout shift. (Its
+    performance score is a timing: bench/web measures it.)"""
+    import subprocess
+    import tempfile
+    for preset in ("mobile", "desktop"):
+        with tempfile.TemporaryDirectory(prefix="quorl-lighthouse-") as folder:
+            report = os.path.join(folder, "report.json")
+            command = ["node", os.path.join(NPM, "node_modules", "lighthouse", "cli", "index.js"), server.url + "index.html",
+                       "--quiet", "--output=json", "--output-path=" + report,
+                       "--chrome-path=" + os.environ.get("QUORL_CHROMIUM", "/usr/bin/chromium"),
+                       "--chrome-flags=--headless --disable-gpu --no-first-run" + (" --no-sandbox" if os.geteuid() == 0 else "")]
+            if preset == "desktop":
+                command.append("--preset=desktop")
+            finished = await asyncio.get_running_loop().run_in_executor(
+                None, lambda: subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=100))
+            if not check(finished.returncode == 0 and os.path.exists(report),
+                         "%s: lighthouse ran: %s" % (preset, finished.stdout.decode(errors="replace")[-400:])):
+                continue
+            with open(report, encoding="utf-8") as file:
+                result = json.load(file)
+            scores = {name: category["score"] for name, category in result["categories"].items()}
+            check(len(scores) == 4 and all(scores[name] == 1 for name in ("accessibility", "best-practices", "seo")),
+                  "%s: scores %s" % (preset, scores))
+            shift = result["audits"]["cumulative-layout-shift"]["numericValue"]
+            check(shift == 0, "%s: layout shift %s" % (preset, shift))
+            failing = [name for name, audit in result["audits"].items()
+                       if audit.get("score") is not None and audit["score"] < 1 and audit.get("scoreDisplayMode") in ("binary", "numeric")]
+            print("%s: scores %s, layout shift %s, audits below 1: %s" % (preset, scores, shift, failing))
+            for name in failing:
+                print("  %s: %s" % (name, result["audits"][name].get("displayValue")))
+
+
 async def print_media(browser, printing):
     if CHROMIUM:
         await browser.call("Emulation.setEmulatedMedia", {"media": "print" if printing else ""})
