@@ -47,7 +47,7 @@ std::size_t cursorMovement(const CursorState& from, int row, int column, std::st
     const std::size_t absolute =
         3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
     enum class Vertical { None, LineFeeds, Counted } vertical = Vertical::None;
-    enum class Horizontal { None, Return, Backspaces, Counted, ToColumn, ReturnThenRight } horizontal = Horizontal::None;
+    enum class Horizontal { None, Return, Backspaces, Counted, ToColumn } horizontal = Horizontal::None;
     std::size_t length = absolute;
     if (from.known) {
         const int down = row - from.row;
@@ -68,10 +68,6 @@ std::size_t cursorMovement(const CursorState& from, int row, int column, std::st
         } else if (!from.columnKnown) {
             horizontal = Horizontal::ToColumn;
             horizontalLength = 3 + digits(column);
-            if (1 + countedLength(column - 1) < horizontalLength) {
-                horizontal = Horizontal::ReturnThenRight;
-                horizontalLength = 1 + countedLength(column - 1);
-            }
         } else if (right < 0 && right >= -3) {
             horizontal = Horizontal::Backspaces;
             horizontalLength = static_cast<std::size_t>(-right);
@@ -114,10 +110,6 @@ std::size_t cursorMovement(const CursorState& from, int row, int column, std::st
         *out += "\x1b[";
         appendNumber(*out, column);
         *out += 'G';
-        break;
-    case Horizontal::ReturnThenRight:
-        out->push_back('\r');
-        appendCounted(*out, column - 1, 'C');
         break;
     }
     return length;

@@ -24,51 +24,106 @@ bool namesTerminalWithoutColour(std::string_view term) {
     return decTerminal || endsWith(term, "-mono") || endsWith(term, "-m");
 }
 
-struct EraseAndRepeat {
-    bool erase = false;       // ED and EL in the current background
-    bool characters = false;  // ECH in the current background
-    bool repeat = false;      // REP
-    bool alternateScreen = false;  // leaving it gives the user's screen back
+// Features a terminal family is known to have, as bits of a set.
+enum Feature : unsigned {
+    kEraseInColour = 1u << 0,    // ED and EL fill with the current background (bce)
+    kEraseCharacters = 1u << 1,  // ECH does too
+    kRepeatCharacter = 1u << 2,  // REP repeats the ASCII character just written
+    kRestoresScreen = 1u << 3,   // leaving the alternate screen gives the user's screen back
+};
+using Features = unsigned;
+constexpr Features kNoFeatures = 0;
+constexpr Features kAllFeatures = kEraseInColour | kEraseCharacters | kRepeatCharacter | kRestoresScreen;
+
+// Where the program finds itself, beside TERM.
+struct Surroundings {
+    const Environment& environment;
+    bool inTmux = false;    // TMUX set
+    bool inScreen = false;  // STY set
+    bool xtermItself = false;
 };
 
-// What the terminal named by TERM is known to do. A name of tmux's or
-// screen's is tmux only when TMUX is set (and, for a screen name, STY is
-// not: then either may be the one drawing). GNU screen erases in the default
-// colours, and any other TERM seen inside it (STY set) may be a borrowed
-// name, so there nothing is assumed. These are the xterm entries whose terminfo
-// claims bce, ech and rep; rxvt's claims bce, rxvt-unicode's ech as well,
-// the Linux console's bce and ech. tmux fills ED, EL and ECH with the
-// current background although its terminfo entries do not claim bce; st,
-// kitty, alacritty and mlterm, by their own names, draw all three and REP.
-// Terminals that borrow xterm's name (VTE, Konsole, PuTTY, iTerm2) erase in
-// colour too but do not all know REP, and one that ignores it draws nothing
-// and leaves the cursor behind; so REP only for xterm itself, which says so
-// in XTERM_VERSION where no other terminal's own marker shows the variable
-// inherited, or inside tmux.
-EraseAndRepeat eraseAndRepeatOf(std::string_view term, bool inTmux, bool inScreen, bool realXterm) {
-    const bool multiplexerName =
-        term == "tmux" || term.starts_with("tmux-") || term == "screen" || term.starts_with("screen-") ||
-        term.starts_with("screen.");
-    if (multiplexerName) {
-        const bool tmux = inTmux && (term.starts_with("tmux") || !inScreen);
-        return tmux ? EraseAndRepeat{true, true, true, true} : EraseAndRepeat{};
+// A family of terminals: the TERM names it answers to (separated by
+// spaces; a trailing '*' matches any ending), when the row applies beyond
+// the name, and what the family is known to do.
+struct TerminalFamily {
+    std::string_view family;
+    std::string_view terms;
+    bool (*applies)(const Surroundings&);
+    Features features;
+};
+
+bool always(const Surroundings&) { return true; }
+
+constexpr std::string_view kMultiplexerNames = "tmux tmux-* screen screen-* screen.*";
+constexpr std::string_view kXtermNames = "xterm xterm-new xterm-16color xterm-88color xterm-256color xterm-direct";
+
+// The first row whose names and condition match gives the features; a TERM
+// that none names has none. A name of tmux's or screen's is tmux only when
+// TMUX is set (and, for a screen name, STY is not: then either may be the one
+// drawing). GNU screen erases in the default colours, and any other TERM seen
+// inside it (STY set) may be a borrowed name, so there nothing is assumed.
+// The xterm entries' terminfo claims bce, ech and rep; rxvt's claims bce,
+// rxvt-unicode's ech as well, the Linux console's bce and ech. tmux fills ED,
+// EL and ECH with the current background although its terminfo entries do
+// not claim bce; st, kitty, alacritty and mlterm, by their own names, draw all
+// three and REP. Terminals that borrow xterm's name (VTE, Konsole, PuTTY,
+// iTerm2) erase in colour too but do not all know REP, and one that ignores
+// it draws nothing and leaves the cursor behind; so REP only for xterm
+// itself, or inside tmux, where it is tmux that draws.
+constexpr TerminalFamily kTerminalFamilies[] = {
+    {.family = "tmux",
+     .terms = "tmux tmux-*",
+     .applies = [](const Surroundings& s) { return s.inTmux; },
+     .features = kAllFeatures},
+    {.family = "tmux under a screen name",
+     .terms = "screen screen-* screen.*",
+     .applies = [](const Surroundings& s) { return s.inTmux && !s.inScreen; },
+     .features = kAllFeatures},
+    {.family = "GNU screen, or a multiplexer's name outside it",
+     .terms = kMultiplexerNames,
+     .applies = always,
+     .features = kNoFeatures},
+    {.family = "any name inside GNU screen",
+     .terms = "*",
+     .applies = [](const Surroundings& s) { return s.inScreen; },
+     .features = kNoFeatures},
+    {.family = "xterm itself, or anything inside tmux",
+     .terms = kXtermNames,
+     .applies = [](const Surroundings& s) { return s.xtermItself || s.inTmux; },
+     .features = kAllFeatures},
+    {.family = "terminals that borrow xterm's name",
+     .terms = kXtermNames,
+     .applies = always,
+     .features = kEraseInColour | kEraseCharacters | kRestoresScreen},
+    {.family = "st, kitty, alacritty and mlterm",
+     .terms = "st st-256color xterm-kitty alacritty mlterm mlterm-256color",
+     .applies = always,
+     .features = kAllFeatures},
+    {.family = "the Linux console", .terms = "linux", .applies = always, .features = kEraseInColour | kEraseCharacters},
+    {.family = "rxvt-unicode",
+     .terms = "rxvt-unicode*",
+     .applies = always,
+     .features = kEraseInColour | kEraseCharacters | kRestoresScreen},
+    {.family = "rxvt", .terms = "rxvt rxvt-*", .applies = always, .features = kEraseInColour | kRestoresScreen},
+};
+
+bool namesMatch(std::string_view names, std::string_view term) {
+    while (!names.empty()) {
+        const std::size_t space = names.find(' ');
+        const std::string_view name = names.substr(0, space);
+        names = space == std::string_view::npos ? std::string_view{} : names.substr(space + 1);
+        const bool matches = name.ends_with('*') ? term.starts_with(name.substr(0, name.size() - 1)) : term == name;
+        if (matches) return true;
     }
-    if (inScreen) return {};
-    constexpr std::string_view kXtermEntries[] = {"xterm",        "xterm-new",     "xterm-16color",
-                                                  "xterm-88color", "xterm-256color", "xterm-direct"};
-    for (const std::string_view entry : kXtermEntries) {
-        // Inside tmux it is tmux that draws, and tmux knows REP.
-        if (term == entry) return {true, true, realXterm || inTmux, true};
+    return false;
+}
+
+Features featuresOf(std::string_view term, const Surroundings& surroundings) {
+    for (const TerminalFamily& row : kTerminalFamilies) {
+        if (namesMatch(row.terms, term) && row.applies(surroundings)) return row.features;
     }
-    constexpr std::string_view kOwnNames[] = {"st", "st-256color", "xterm-kitty", "alacritty", "mlterm",
-                                              "mlterm-256color"};
-    for (const std::string_view name : kOwnNames) {
-        if (term == name) return {true, true, true, true};
-    }
-    if (term == "linux") return {true, true, false, false};
-    if (term.starts_with("rxvt-unicode")) return {true, true, false, true};
-    if (term == "rxvt" || term.starts_with("rxvt-")) return {true, false, false, true};
-    return {};
+    return kNoFeatures;
 }
 
 // XTERM_VERSION proves xterm only where nothing shows another terminal
@@ -135,11 +190,14 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.linuxConsole = term == "linux" && !isSet(environment.tmux) && !isSet(environment.sty);
     // The Linux console draws every glyph of its font one cell wide.
     profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
-    const EraseAndRepeat erase = eraseAndRepeatOf(term, isSet(environment.tmux), isSet(environment.sty), isXtermItself(environment));
-    profile.eraseInColour = erase.erase;
-    profile.eraseCharacters = erase.characters;
-    profile.repeatCharacter = erase.repeat;
-    profile.restoresScreen = erase.alternateScreen;
+    const Features features = featuresOf(term, {.environment = environment,
+                                                .inTmux = isSet(environment.tmux),
+                                                .inScreen = isSet(environment.sty),
+                                                .xtermItself = isXtermItself(environment)});
+    profile.eraseInColour = (features & kEraseInColour) != 0;
+    profile.eraseCharacters = (features & kEraseCharacters) != 0;
+    profile.repeatCharacter = (features & kRepeatCharacter) != 0;
+    profile.restoresScreen = (features & kRestoresScreen) != 0;
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

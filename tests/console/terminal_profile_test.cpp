@@ -25,6 +25,8 @@ struct Expected {
     bool widthCheck = true;  // the terminal asked how wide a box glyph is
     // The erase and repeat sequences the terminal may be sent.
     const char* erases = "ED EL ECH REP";
+    // Leaving the alternate screen gives the user's screen back.
+    bool restores = true;
     milliseconds escWait{25};
     KeyFlavour flavour = KeyFlavour::Common;
     bool unusable = false;
@@ -95,22 +97,22 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"24bit", with(env("xterm"), &Environment::colorTerm, "24bit"), {.colours = TrueColor}},
         {"NO_COLOR", with(env("xterm-256color"), &Environment::noColor, "1"), {.colours = Monochrome, .monochrome = true}},
         {"empty NO_COLOR counts as unset", with(env("xterm"), &Environment::noColor, ""), {}},
-        {"vt100", env("vt100"), {.colours = Monochrome, .monochrome = true, .erases = kNone}},
-        {"vt220", env("vt220"), {.colours = Monochrome, .monochrome = true, .erases = kNone}},
-        {"xterm-mono", env("xterm-mono"), {.colours = Monochrome, .monochrome = true, .erases = kNone}},
-        {"a -m variant", env("wy50-m"), {.colours = Monochrome, .monochrome = true, .erases = kNone}},
-        {"vte is not a VT", env("vte-256color"), {.colours = Indexed256, .erases = kNone}},
+        {"vt100", env("vt100"), {.colours = Monochrome, .monochrome = true, .erases = kNone, .restores = false}},
+        {"vt220", env("vt220"), {.colours = Monochrome, .monochrome = true, .erases = kNone, .restores = false}},
+        {"xterm-mono", env("xterm-mono"), {.colours = Monochrome, .monochrome = true, .erases = kNone, .restores = false}},
+        {"a -m variant", env("wy50-m"), {.colours = Monochrome, .monochrome = true, .erases = kNone, .restores = false}},
+        {"vte is not a VT", env("vte-256color"), {.colours = Indexed256, .erases = kNone, .restores = false}},
         // The Linux console: 16 colours, no bright backgrounds, erase but no REP.
         {"linux", env("linux"),
-         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch}},
+         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch, .restores = false}},
         {"linux ignores COLORTERM", with(env("linux"), &Environment::colorTerm, "truecolor"),
-         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch}},
-        {"linux inside tmux", inTmux(env("linux")), {.brightBackgrounds = false, .erases = kEraseAndEch}},
-        {"linux inside screen", inScreen(env("linux")), {.brightBackgrounds = false, .erases = kNone}},
+         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch, .restores = false}},
+        {"linux inside tmux", inTmux(env("linux")), {.brightBackgrounds = false, .erases = kEraseAndEch, .restores = false}},
+        {"linux inside screen", inScreen(env("linux")), {.brightBackgrounds = false, .erases = kNone, .restores = false}},
         // Erase and repeat: only where the terminal is known to erase in colour.
         {"xterm inside tmux", inTmux(env("xterm-256color")), {.colours = Indexed256}},
-        {"xterm-color claims no bce", env("xterm-color"), {.erases = kNone}},
-        {"another terminal's xterm- entry", env("xterm-termite"), {.erases = kNone}},
+        {"xterm-color claims no bce", env("xterm-color"), {.erases = kNone, .restores = false}},
+        {"another terminal's xterm- entry", env("xterm-termite"), {.erases = kNone, .restores = false}},
         // XTERM_VERSION inherited: rxvt-unicode started from xterm's shell
         // as xterm-256color, or a terminal with its own marker beside it.
         {"XTERM_VERSION inherited by rxvt", with(env("xterm-256color"), &Environment::colorTerm, "rxvt-xpm"),
@@ -128,16 +130,16 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"kitty without XTERM_VERSION", borrowed(env("xterm-kitty")), {}},
         {"alacritty", with(env("alacritty"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},
         {"mlterm", env("mlterm"), {}},
-        {"st inside GNU screen", inScreen(env("st-256color")), {.colours = Indexed256, .erases = kNone}},
+        {"st inside GNU screen", inScreen(env("st-256color")), {.colours = Indexed256, .erases = kNone, .restores = false}},
         {"tmux-256color in tmux", inTmux(env("tmux-256color")), {.colours = Indexed256}},
-        {"tmux-256color without TMUX", env("tmux-256color"), {.colours = Indexed256, .erases = kNone}},
+        {"tmux-256color without TMUX", env("tmux-256color"), {.colours = Indexed256, .erases = kNone, .restores = false}},
         {"tmux inside screen", inScreen(inTmux(env("tmux-256color"))), {.colours = Indexed256}},
         {"screen in tmux", inTmux(env("screen")), {}},
         {"screen-256color in tmux", inTmux(env("screen-256color")), {.colours = Indexed256}},
-        {"GNU screen", inScreen(env("screen")), {.erases = kNone}},
-        {"screen without STY or TMUX", env("screen.xterm-256color"), {.colours = Indexed256, .erases = kNone}},
-        {"screen name inside both", inScreen(inTmux(env("screen"))), {.erases = kNone}},
-        {"an xterm name inside screen", inScreen(env("xterm-256color")), {.colours = Indexed256, .erases = kNone}},
+        {"GNU screen", inScreen(env("screen")), {.erases = kNone, .restores = false}},
+        {"screen without STY or TMUX", env("screen.xterm-256color"), {.colours = Indexed256, .erases = kNone, .restores = false}},
+        {"screen name inside both", inScreen(inTmux(env("screen"))), {.erases = kNone, .restores = false}},
+        {"an xterm name inside screen", inScreen(env("xterm-256color")), {.colours = Indexed256, .erases = kNone, .restores = false}},
         {"rxvt", env("rxvt"), {.erases = kEraseOnly}},
         {"rxvt-unicode-256color", env("rxvt-unicode-256color"), {.colours = Indexed256, .erases = kEraseAndEch}},
         // Glyphs, the Esc wait and the key flavour.
@@ -153,13 +155,13 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"ESCDELAY of ten seconds, the longest", with(env("xterm"), &Environment::escDelay, "10000"),
          {.escWait = milliseconds(10000)}},
         {"ESCDELAY over ten seconds", with(env("xterm"), &Environment::escDelay, "10001"), {}},
-        {"cons25", env("cons25"), {.erases = kNone, .flavour = KeyFlavour::Sco}},
-        {"a -sco variant", env("xterm-sco"), {.erases = kNone, .flavour = KeyFlavour::Sco}},
-        {"putty-vt100", env("putty-vt100"), {.erases = kNone, .flavour = KeyFlavour::PuttyVt100}},
+        {"cons25", env("cons25"), {.erases = kNone, .restores = false, .flavour = KeyFlavour::Sco}},
+        {"a -sco variant", env("xterm-sco"), {.erases = kNone, .restores = false, .flavour = KeyFlavour::Sco}},
+        {"putty-vt100", env("putty-vt100"), {.erases = kNone, .restores = false, .flavour = KeyFlavour::PuttyVt100}},
         // No full-screen program can run.
-        {"TERM unset", env(nullptr), {.erases = kNone, .unusable = true}},
-        {"TERM empty", env(""), {.erases = kNone, .unusable = true}},
-        {"dumb", env("dumb"), {.erases = kNone, .unusable = true}},
+        {"TERM unset", env(nullptr), {.erases = kNone, .restores = false, .unusable = true}},
+        {"TERM empty", env(""), {.erases = kNone, .restores = false, .unusable = true}},
+        {"dumb", env("dumb"), {.erases = kNone, .restores = false, .unusable = true}},
     };
     for (const ProfileCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -172,6 +174,7 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         EXPECT_EQ(profile.unicode, e.unicode);
         EXPECT_EQ(profile.checkGlyphWidth, e.widthCheck);
         EXPECT_EQ(erasesOf(profile), e.erases);
+        EXPECT_EQ(profile.restoresScreen, e.restores);
         EXPECT_EQ(profile.keys.escWait, e.escWait);
         EXPECT_EQ(profile.keys.flavour, e.flavour);
         EXPECT_EQ(isUnusableTerminal(c.environment), e.unusable);
