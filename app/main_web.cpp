@@ -37,7 +37,8 @@ namespace {
 using quorl::AddressArgument;
 using quorl::CommandLine;
 
-constexpr std::string_view kPageForms = "the page takes an address (#200, #0xC8, #C8h) or #print= and addresses (#print=1-16)";
+constexpr std::string_view kPageForms =
+    "the page takes an address (#200, #0xC8, #C8h) or #print= and addresses (#print=1-16)";
 
 // The fragment as command-line words: "print=1-16,40" is --print with
 // each of its comma-separated words; anything else is one address.
@@ -146,7 +147,8 @@ int main() {
             described = viewer.nodeAddress;
             quorl_describe(describe(described).c_str());
             if (!fixedSheet) {
-                quorl_sheet(quorl::switchSheet({AddressArgument{described, false}}, quorl::SheetGlyphs::Unicode).c_str());
+                quorl_sheet(
+                    quorl::switchSheet({AddressArgument{described, false}}, quorl::SheetGlyphs::Unicode).c_str());
             }
         } else if (viewer.jumpSize != jumpSaid) {
             quorl_describe(("PgUp and PgDn jump by " + std::to_string(viewer.jumpSize) + ".").c_str());

@@ -9,7 +9,6 @@ folder of golden screens and sheets. Each CASE runs in a browser of its
 own; the exit status is 0 when every check held."""
 
 import asyncio
-import base64
 import json
 import os
 import re
@@ -470,11 +469,14 @@ async def case_touch():
                          cell_text(await browser.evaluate("quorlPage.cells()"), 24, 31, 32))
                 check(shown == (value, "32"), "%dx%d: after a tap on %s %s: %r" % (width, height, kind, what, shown))
             check(await browser.evaluate("quorlPage.tones.length") == 0, "taps beep not")
-            # A tap while beeps wait flips exactly its switch.
+            # A tap while beeps wait, with keys typed before and after it
+            # (more than the buffer keeps), flips exactly its switch.
             for _ in range(40):
                 await press(browser, "x")
             await tap_cell(browser, 12, 58)
-            shown = await wait_readout(browser, "128 ")
+            for _ in range(20):
+                await press(browser, "x")
+            shown = await wait_readout(browser, "128 ", 15)
             check(shown == ("128 ", "32"), "a tap while beeps wait flips switch 8 alone: %r" % (shown,))
             # The whole screen is one tap away, and back.
             await tap_button_id(browser, "view-change")
