@@ -94,7 +94,8 @@ async def measure(url, folder, ready, hooks):
         # The service worker's script, which the browser fetches for the worker.
         if os.path.exists(os.path.join(folder, "sw.js")):
             paths.add("/sw.js")
-        paths = sorted(paths)
+        # (A path the server has not, as the empty page's favicon.ico, was a 404.)
+        paths = sorted(p for p in paths if os.path.exists(os.path.join(folder, urllib.parse.unquote(p.lstrip("/")) or "index.html")))
         await browser.evaluate(hooks)
         changed, framed = [], []
         for key, vk in KEYS:
