@@ -10,6 +10,8 @@ measured the same way: page_bench.py SITE EMPTY_PAGE [JSON_OUT].
   the switches close up);
 - a key: keydown to its changed cells drawn, and to the next animation
   frame (the frame that shows them), median over a 40-key script;
+- the first key's tone: keydown to the tone's start, in Chromium and in
+  Firefox ESR (with a PulseAudio null sink);
 - Lighthouse's performance score, mobile and desktop, where the npm tools
   are in the build folder (tests/web/install-npm-tools)."""
 
@@ -62,6 +64,32 @@ async def first_screen_on_phone(url):
         return statistics.median(starts)
     finally:
         await browser.close()
+
+
+async def first_tone(url, engine):
+    """The first key's tone: from the keydown to the tone's start, median
+    of 5 fresh browsers (Firefox with a PulseAudio null sink), the key a
+    second after the first screen, as a hand's first key comes."""
+    if engine == "firefox":
+        import bidi
+        if not os.path.exists(bidi.FIREFOX):
+            return None
+        make = bidi.Browser
+    else:
+        make = Browser
+    delays = []
+    for _ in range(5):
+        browser = await make().start()
+        try:
+            await browser.navigate(url)
+            await asyncio.sleep(1)
+            await browser.evaluate("window.keyAt = 0; addEventListener('keydown', () => { if (!keyAt) keyAt = performance.now(); }, true)")
+            await browser.key("x", "KeyX", 88, text="x")
+            await browser.wait_for("quorlPage.tones.length > 0", 10)
+            delays.append(await browser.evaluate("quorlPage.tones[0].requested - keyAt"))
+        finally:
+            await browser.close()
+    return statistics.median(delays), min(delays), max(delays)
 
 
 def lighthouse_performance(url, preset):
@@ -121,6 +149,8 @@ async def main():
         empty = await measure(empty_server.url + os.path.basename(EMPTY), os.path.dirname(EMPTY),
                               "window.firstFullScreen > 0", EMPTY_HOOKS)
         page["phone_first_full_screen_ms"] = await first_screen_on_phone(page_server.url + "index.html")
+        page["first_tone_ms"] = {engine: await first_tone(page_server.url + "index.html", engine)
+                                 for engine in ("chromium", "firefox")}
         page["lighthouse_performance"] = {preset: lighthouse_performance(page_server.url + "index.html", preset)
                                           for preset in ("mobile", "desktop")}
     finally:
@@ -133,6 +163,9 @@ async def main():
             ("navigation to the first full screen, median of %d" % RUNS, "%.1f ms" % page["first_full_screen_ms"],
              "%.1f ms" % empty["first_full_screen_ms"], "<= 100 ms"),
             ("the same, upright on a 390x844 phone at 3x", "%.1f ms" % page["phone_first_full_screen_ms"], "", "<= 100 ms"),
+            ("first key to its tone, median of 5 (range), Chromium / Firefox", " / ".join(
+                "%.0f ms (%.0f to %.0f)" % page["first_tone_ms"][e] if page["first_tone_ms"][e] else "-"
+                for e in ("chromium", "firefox")), "", ""),
             ("Lighthouse performance, mobile / desktop", " / ".join(
                 "%s" % page["lighthouse_performance"][p] for p in ("mobile", "desktop")), "", "1.00"),
             ("key to its changed cells, median", "%.2f ms" % page["key_to_cells_ms"], "%.2f ms" % empty["key_to_cells_ms"], ""),

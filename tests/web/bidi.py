@@ -179,6 +179,11 @@ class Browser:
                                                         "viewport": {"width": width, "height": height},
                                                         "devicePixelRatio": ratio})
 
+    async def before_load(self, script):
+        """Runs `script` in every page from now on, before the page's own."""
+        await self.send("script.addPreloadScript", {"functionDeclaration": "() => { %s; }" % script,
+                                                     "contexts": [self.context]})
+
     async def evaluate(self, expression, await_promise=True):
         result = await self.send("script.evaluate", {"expression": expression, "target": {"context": self.context},
                                                      "awaitPromise": await_promise, "resultOwnership": "none",

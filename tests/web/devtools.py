@@ -191,6 +191,10 @@ class Browser:
         await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
         await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+    async def before_load(self, script):
+        """Runs `script` in every page from now on, before the page's own."""
+        await self.call("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
     async def set_metrics(self, width, height, ratio=1, mobile=False):
         await self.call("Emulation.setDeviceMetricsOverride",
                         {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})

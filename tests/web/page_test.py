@@ -266,12 +266,12 @@ async def case_tones():
         check(ended >= tones[-1]["requested"] + 110 - 2, "the exit waits for the last tone")
         # Sound that starts late (the browser still unlocking it) loses no
         # tone and bunches none: those asked for meanwhile play in turn.
-        await browser.navigate(server.url + "index.html")
-        await browser.evaluate("""(() => { const Real = AudioContext; window.AudioContext = function () {
+        await browser.before_load("""(() => { const Real = AudioContext; window.AudioContext = function () {
             const context = new Real(); let running = false;
             Object.defineProperty(context, 'state', {get: () => running ? 'running' : 'suspended'});
             context.resume = () => new Promise(r => setTimeout(() => { running = true; r(); }, 400));
             return context; }; })()""")
+        await browser.navigate(server.url + "index.html")
         for _ in range(3):
             await press(browser, "x")
         late = await browser.wait_for("quorlPage.tones.length >= 3 && quorlPage.tones", 5)

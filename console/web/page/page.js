@@ -192,7 +192,10 @@ var quorlPage = (function () {
       display.style.background = palette[border];
       paintAll();
     }
-    if (first) stats.firstFullScreen = performance.now();
+    if (first) {
+      stats.firstFullScreen = performance.now();
+      setTimeout(() => { if (!audio) makeAudio(); }, 0);
+    }
     stats.frames += 1;
     stats.changedCells = changed;
     stats.lastShow = performance.now();
@@ -297,21 +300,25 @@ var quorlPage = (function () {
 
   // ---- the speaker ----
 
-  // Browsers start audio only after a gesture: the first key or tap makes
-  // the context. Tones started before it runs wait, then sound one after
-  // the other at their own lengths; every tone starts when the last ends.
+  // Browsers start audio only after a gesture: the first key or tap
+  // resumes the context. It is made once the first screen shows, so that
+  // the sound device is already opening (which takes Firefox up to two
+  // seconds) while the page waits for that first key. Tones started before it runs wait, then
+  // sound one after the other at their own lengths; every tone starts when
+  // the last ends.
   let audio = null;
   let waitingTones = [];
   let lastToneEnds = 0;
   const tones = [];
 
+  function makeAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (Context) audio = new Context();
+  }
+
   function unlockAudio() {
-    if (!audio) {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
-      audio = new Context();
-    }
-    if (audio.state !== "running") audio.resume().then(playWaiting, () => {});
+    if (!audio) makeAudio();
+    if (audio && audio.state !== "running") audio.resume().then(playWaiting, () => {});
   }
 
   // A square wave of `hertz` from `at` for `seconds`, into `destination`:
