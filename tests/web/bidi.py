@@ -16,6 +16,8 @@ import threading
 
 import websockets
 
+from devtools import PageDriver
+
 FIREFOX = os.environ.get("QUORL_FIREFOX", "/usr/bin/firefox-esr")
 # Firefox plays no sound without a sound device (its audio stays
 # suspended): each browser gets a PulseAudio of its own with a null sink.
@@ -78,10 +80,11 @@ def remote_value(value):
     return None
 
 
-class Browser:
+class Browser(PageDriver):
     """One headless Firefox with one tab, in a BiDi session of its own."""
 
     engine = "firefox"
+    Error = BidiError
 
     def __init__(self):
         self.profile = None
@@ -192,19 +195,6 @@ class Browser:
             raise BidiError("%s: %s" % (expression[:80], result["exceptionDetails"].get("text")))
         return remote_value(result["result"])
 
-    async def wait_for(self, expression, timeout=10.0):
-        deadline = asyncio.get_running_loop().time() + timeout
-        while True:
-            try:
-                value = await self.evaluate(expression)
-            except BidiError:
-                value = None
-            if value:
-                return value
-            if asyncio.get_running_loop().time() > deadline:
-                raise BidiError("timed out waiting for " + expression)
-            await asyncio.sleep(0.02)
-
     async def navigate(self, url, ready="typeof quorlPage == 'object' && quorlPage.stats.frames > 0"):
         # By way of a blank page: a change of fragment alone loads nothing.
         await self.send("browsingContext.navigate", {"context": self.context, "url": "about:blank", "wait": "complete"})
@@ -240,15 +230,9 @@ class Browser:
     async def touch_end(self):
         await self.actions(self._finger([{"type": "pointerUp", "button": 0}]))
 
-    async def screenshot(self, analysis):
-        """What the page shows, as Firefox captures it; `analysis` runs on
-        its pixels in the page, as with devtools.Browser."""
-        shot = await self.send("browsingContext.captureScreenshot", {"context": self.context})
-        return await self.evaluate(
-            "(async () => { const image = await createImageBitmap(await (await fetch('data:image/png;base64,%s')).blob());"
-            " const canvas = new OffscreenCanvas(image.width, image.height); const pen = canvas.getContext('2d');"
-            " pen.drawImage(image, 0, 0); const rgba = pen.getImageData(0, 0, image.width, image.height).data;"
-            " return (%s)(rgba, image.width, image.height); })()" % (shot["data"], analysis))
+    async def capture(self):
+        """The page as Firefox captures it, a PNG in base64."""
+        return (await self.send("browsingContext.captureScreenshot", {"context": self.context}))["data"]
 
     async def print_pdf(self):
         """The page printed on A4 with the page's own margins, as PDF bytes."""
