@@ -8,6 +8,7 @@
 
 #include "posix_terminal.h"
 #include "program.h"
+#include "switch_press.h"
 #include "switch_sheet.h"
 #include "terminal_device.h"
 #include "terminal_profile.h"
@@ -35,7 +36,8 @@ quorl::SheetGlyphs localeGlyphs() {
 }
 
 int runViewer(std::optional<quorl::Viewer::StartAt> start) {
-    const quorl::Environment environment = quorl::Environment::current();
+    quorl::Environment environment = quorl::Environment::current();
+    environment.terminalDevice = quorl::PosixTerminal::deviceName();
     if (quorl::isUnusableTerminal(environment)) {
         const char* why = !environment.term          ? "TERM is not set"
                           : environment.term->empty() ? "TERM is empty"
@@ -55,6 +57,7 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     quorl::TerminalDevice device(*terminal, profile);
     quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
+    quorl::flipSwitchesOnPress(console, viewer);
     const quorl::Viewer::Ending ending = viewer.run(start);
     terminal->release();
     return ending == quorl::Viewer::Ending::Exited ? 0 : 1;

@@ -12,6 +12,7 @@
 
 #include "console_modes.h"
 #include "program.h"
+#include "switch_press.h"
 #include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"
@@ -81,6 +82,9 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     options.path.forced = quorl::requestedPath(std::getenv("QUORL_CONSOLE_OUTPUT"));
     options.path.wine = quorl::runningUnderWine();
     options.windowsTerminal = inWindowsTerminal();
+    // As on a terminal: "off" leaves clicks to the console.
+    const char* mouse = std::getenv("QUORL_SWITCHES_MOUSE");
+    options.mouse = mouse == nullptr || std::string_view(mouse) != "off";
     auto device = quorl::WindowsConsoleDevice::open(options, error);
     if (!device) {
         std::fprintf(stderr, "quorl-switches: %s\n", error.c_str());
@@ -89,6 +93,7 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     gDefaultTerminate = std::set_terminate(restoreThenTerminate);
     quorl::TextConsole console(*device);
     quorl::Viewer viewer(console);
+    quorl::flipSwitchesOnPress(console, viewer);
     const quorl::Viewer::Ending ending = viewer.run(start);
     device->release();
     return ending == quorl::Viewer::Ending::Exited ? 0 : 1;

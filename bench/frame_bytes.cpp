@@ -4,7 +4,7 @@
 // keys) and the exit (the last frame and the restore sequence), each beside
 // the fewest bytes any output needs from the same terminal state
 // (frame_minimum.h), and their ratio; for a session, the worst key and the
-// mean.
+// mean. Clicks on the switches count as keys: a click's frame is one.
 //
 // frame_bytes [--json PATH] [--sessions-only]
 #include <cstdio>
@@ -20,7 +20,9 @@
 #include "glyph_width_probe.h"
 #include "json_object.h"
 #include "memory_terminal.h"
+#include "screen_layout.h"
 #include "support/screen_model.h"
+#include "switch_press.h"
 #include "terminal_device.h"
 #include "terminal_modes.h"
 #include "terminal_profile.h"
@@ -88,6 +90,7 @@ Run runOf(const TerminalProfile& profile, const std::vector<std::string>& bursts
     TerminalDevice device(terminal, profile);
     TextConsole console(device);
     Viewer viewer(console);
+    flipSwitchesOnPress(console, viewer);
     viewer.run();
     return Run{terminal.output(), terminal.marks()};
 }
@@ -185,7 +188,16 @@ Session session(const Terminal& t, const std::vector<std::string>& keys) {
 const std::vector<std::string> kCycle = {"\x1b[A", "\x1b[5~", "\x1bOP", "\x1b[2~", "\x1b[B",
                                          "\x1b[6~", "+",       "\x1b[3~", "\x1b[A", "\x1b[H"};
 
+// A left click (press and release) on switch n, as an 80x25 terminal
+// reports it in the SGR form.
+std::string clickOn(int switchNumber) {
+    const std::string at = std::to_string(layout::bodyColumn(switchNumber) + 1) + ";" +
+                           std::to_string(layout::kUpperKnobRow);
+    return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
 const char* nameOf(std::string_view key) {
+    if (key.starts_with("\x1b[<")) return "a click";
     if (key == "\x1b[A") return "Up";
     if (key == "\x1b[B") return "Down";
     if (key == "\x1b[C") return "Right";
@@ -208,6 +220,15 @@ std::vector<std::string> randomKeys() {
     std::vector<std::string> keys;
     for (int k = 0; k < 1000; ++k) keys.push_back(handled[pick(random)]);
     return keys;
+}
+
+// 200 clicks on switches drawn at random, the same every run.
+std::vector<std::string> randomClicks() {
+    std::mt19937 random(20261225);
+    std::uniform_int_distribution<int> pick(1, layout::kSwitches);
+    std::vector<std::string> clicks;
+    for (int k = 0; k < 200; ++k) clicks.push_back(clickOn(pick(random)));
+    return clicks;
 }
 
 struct Key {
@@ -252,6 +273,10 @@ int run(int argc, char** argv) {
         {"Down after Up", {"\x1b[A", "\x1b[B"}},
         {"F1 after F1", {"\x1bOP", "\x1bOP"}},
         {"10,000 + then Up", {std::string(10000, '+') + "\x1b[A"}},
+        {"click on switch 1", {clickOn(1)}},
+        {"click on switch 4", {clickOn(4)}},
+        {"click on 8 after 4", {clickOn(4), clickOn(8)}},
+        {"click on 6 after Ins", {"\x1b[2~", clickOn(6)}},
     };
     const std::vector<std::string> cycles = [] {
         std::vector<std::string> all;
@@ -259,6 +284,7 @@ int run(int argc, char** argv) {
         return all;
     }();
     const std::vector<std::string> random = randomKeys();
+    const std::vector<std::string> clicks = randomClicks();
 
     std::vector<Figure> figures;
     std::vector<JsonObject> sessions;
@@ -298,7 +324,8 @@ int run(int argc, char** argv) {
         const std::string_view term = t.term;
         if (term != "xterm" && term != "xterm-256color" && term != "24-bit" && term != "tmux-256color") continue;
         for (const auto& [name, typed] : {std::pair{"cycle of ten, ten times", &cycles},
-                                          std::pair{"1,000 random keys", &random}}) {
+                                          std::pair{"1,000 random keys", &random},
+                                          std::pair{"200 random clicks", &clicks}}) {
             const Session s = session(t, *typed);
             const double mean = s.ratioSum / static_cast<double>(s.keys);
             std::printf("  %-16s %-24s %6zu %9zu %9zu %7.3f %7.3f  %s, key %zu (%zu / %zu)\n", t.term, name, s.keys,

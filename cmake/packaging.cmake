@@ -8,6 +8,10 @@ if(EMSCRIPTEN)
   include(${CMAKE_CURRENT_LIST_DIR}/packaging-web.cmake)
   return()
 endif()
+if(QUORL_FULLY_STATIC)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-static.cmake)
+  return()
+endif()
 
 set(QUORL_PACKAGE_MAINTAINER "quorl-switches maintainers <quorl-switches@example.org>"
     CACHE STRING "Maintainer named in the Debian package (Name <address>)")
@@ -98,7 +102,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 find_program(QUORL_DPKG dpkg)
-if(QUORL_DPKG)
+if(CMAKE_CROSSCOMPILING AND QUORL_DEBIAN_ARCHITECTURE)
+  # A cross build: the toolchain file names the architecture. dpkg-shlibdeps
+  # cannot judge the target's libraries (they are not installed as that
+  # architecture's packages), so the C library's version is read from the
+  # program's own symbol versions when the package is made; the C++ runtime
+  # is linked in.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORL_DEBIAN_ARCHITECTURE})
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/CPackCrossDepends.cmake
+       CONTENT "set(QUORL_PACKAGED_PROGRAM \"$<TARGET_FILE:quorl-switches>\")\nset(QUORL_OBJDUMP \"${CMAKE_OBJDUMP}\")\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-cross-depends.cmake)
+  set(CPACK_QUORL_CROSS_DEPENDS_FILE ${PROJECT_BINARY_DIR}/CPackCrossDepends.cmake)
+elseif(QUORL_DPKG)
   execute_process(COMMAND ${QUORL_DPKG} --print-architecture
                   OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -107,7 +122,9 @@ endif()
 # dpkg-shlibdeps reads the libraries the binary links and the versions of
 # their symbols; without it, what it finds for a g++ 12 build on Debian 12.
 find_program(QUORL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(QUORL_DPKG_SHLIBDEPS)
+if(CMAKE_CROSSCOMPILING)
+  # Set when the package is made, by cpack-cross-depends.cmake.
+elseif(QUORL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")

@@ -2,9 +2,11 @@
 // says what they mean. The grammar is that of terminal input (CSI
 // parameters, intermediates and a final byte; SS3 and one byte) plus the
 // forms terminals send outside it: the Linux console's ESC [ [ x, rxvt's
-// keys ending in '$', and X10 mouse reports with three raw bytes.
+// keys ending in '$', and X10 mouse reports with three raw bytes. Mouse
+// reports, in either form, are decoded here and never become keys.
 #include "key_decoder.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,17 +25,40 @@ bool isNumber(std::string_view body) {
 
 constexpr bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
 
+// "b;x;y" of an SGR mouse report: exactly three decimal numbers. Nothing
+// for any other body; no terminal sends a number of more than six digits.
+std::optional<std::array<int, 3>> sgrMouseNumbers(std::string_view body) {
+    std::array<int, 3> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const bool last = i + 1 == numbers.size();
+        const std::size_t semicolon = body.find(';');
+        if (last != (semicolon == std::string_view::npos)) return std::nullopt;
+        const std::string_view digits = body.substr(0, semicolon);
+        if (!isNumber(digits) || digits.size() > 6) return std::nullopt;
+        for (const char digit : digits) numbers[i] = numbers[i] * 10 + (digit - '0');
+        body.remove_prefix(last ? body.size() : semicolon + 1);
+    }
+    return numbers;
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes) {
     for (const char byte : bytes) step(static_cast<std::uint8_t>(byte));
 }
 
-std::optional<Key> KeyDecoder::take() {
+std::optional<KeyDecoder::Event> KeyDecoder::takeEvent() {
     if (ready_.empty()) return std::nullopt;
-    const Key key = ready_.front();
+    const Event event = ready_.front();
     ready_.pop_front();
-    return key;
+    return event;
+}
+
+std::optional<Key> KeyDecoder::take() {
+    while (auto event = takeEvent()) {
+        if (const Key* key = std::get_if<Key>(&*event)) return *key;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::chrono::milliseconds> KeyDecoder::pendingWait() const {
@@ -110,6 +135,10 @@ void KeyDecoder::step(std::uint8_t byte) {
             keep(byte);
             bodyStart_ = pending_.size();
             state_ = State::Mouse;
+        } else if (atStart && byte == '<') {
+            keep(byte);
+            bodyStart_ = pending_.size();
+            state_ = State::SgrMouse;
         } else if ((byte == '$' && isNumber(body())) || (byte >= 0x40 && byte <= 0x7E)) {
             // '$' is an intermediate byte, but rxvt ends Shift+key with it.
             finish(overflowed_ ? Key::unknown()
@@ -147,8 +176,23 @@ void KeyDecoder::step(std::uint8_t byte) {
         break;
 
     case State::Mouse:
+        // Raw bytes, whatever they look like: an ESC or a byte past 0x7F
+        // here is a coordinate, not the start of a key.
         keep(byte);
-        if (pending_.size() - bodyStart_ == 3) finish(std::nullopt);
+        if (pending_.size() - bodyStart_ == 3) finishMouse();
+        break;
+
+    case State::SgrMouse:
+        if (byte == 'M' || byte == 'm') {
+            finishSgrMouse(static_cast<char>(byte));
+        } else if (byte >= 0x40 && byte <= 0x7E) {
+            finish(Key::unknown());  // some other sequence that begins with '<'
+        } else if (byte >= 0x20 && byte <= 0x3F) {
+            keep(byte);
+        } else {
+            finish(Key::unknown());  // cut short; the byte begins the next key
+            step(byte);
+        }
         break;
 
     case State::Utf8:
@@ -195,8 +239,30 @@ void KeyDecoder::keep(std::uint8_t byte) {
     }
 }
 
+void KeyDecoder::finishMouse() {
+    const std::string_view bytes = body();
+    const auto number = [&bytes](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]) - 32; };
+    const MouseReport report{MouseReport::Form::Legacy, number(0), number(1), number(2), false};
+    finish(std::nullopt);
+    ready_.emplace_back(report);
+}
+
+void KeyDecoder::finishSgrMouse(char final) {
+    if (overflowed_) {
+        finish(Key::unknown());
+        return;
+    }
+    const auto numbers = sgrMouseNumbers(body());
+    finish(std::nullopt);
+    // A report the terminal garbled is no key either.
+    if (numbers) {
+        const auto [button, column, row] = *numbers;
+        ready_.emplace_back(MouseReport{MouseReport::Form::Sgr, button, column, row, final == 'm'});
+    }
+}
+
 void KeyDecoder::finish(std::optional<Key> key) {
-    if (key) ready_.push_back(*key);
+    if (key) ready_.emplace_back(*key);
     pending_.clear();
     state_ = State::Ground;
     bodyStart_ = 0;

@@ -1,5 +1,6 @@
-// Turns the bytes a terminal sends into PC keys. A pure function of bytes and
-// time: bytes are pushed in, keys are taken out, and an unfinished prefix
+// Turns the bytes a terminal sends into PC keys and mouse reports. A pure
+// function of bytes and time: bytes are pushed in, keys and reports are
+// taken out in the order they came, and an unfinished prefix
 // (a lone ESC, a sequence cut off by the link) is decided only when the
 // caller reports that its wait ran out with no new input. The decoder owns
 // no file descriptor and reads no clock.
@@ -12,9 +13,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "key.h"
 #include "key_sequences.h"
+#include "mouse_report.h"
 
 namespace quorl {
 
@@ -36,10 +39,16 @@ public:
     KeyDecoder() = default;
     explicit KeyDecoder(Options options) : options_(options) {}
 
+    // What the terminal said: a key, or a mouse report.
+    using Event = std::variant<Key, MouseReport>;
+
     void feed(std::string_view bytes);
 
-    // The next complete key, in the order typed; nothing while the buffered
-    // bytes are only the prefix of a key.
+    // The next complete key or report, in the order they came; nothing while
+    // the buffered bytes are only the prefix of one.
+    std::optional<Event> takeEvent();
+
+    // The next complete key, passing over any mouse reports before it.
     std::optional<Key> take();
 
     // How long the buffered prefix may wait for more input before expire()
@@ -65,6 +74,7 @@ private:
         LinuxCsi,      // ESC [ [: exactly one more byte
         Ss3,           // ESC O and its parameters
         Mouse,         // ESC [ M: three raw bytes
+        SgrMouse,      // ESC [ <: a mouse report's numbers
         Utf8,          // part of a UTF-8 character
     };
 
@@ -73,12 +83,14 @@ private:
     void startUtf8(std::uint8_t lead);
     void keep(std::uint8_t byte);
     void finish(std::optional<Key> key);
+    void finishMouse();
+    void finishSgrMouse(char final);
     [[nodiscard]] std::string_view body() const;
     [[nodiscard]] std::uint8_t prefixModifiers() const;
 
     Options options_{};
     std::string pending_;         // bytes of the unfinished key, at most kMaxSequence
-    std::deque<Key> ready_;       // decoded keys not yet taken
+    std::deque<Event> ready_;     // decoded keys and reports not yet taken
     State state_ = State::Ground;
     std::size_t bodyStart_ = 0;   // where a sequence's parameters begin in pending_
     std::uint8_t utf8Missing_ = 0;

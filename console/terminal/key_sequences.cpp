@@ -236,9 +236,6 @@ std::optional<Key> decodeNumbered(const Numbers& numbers, const NumberFinal& for
 }  // namespace
 
 std::optional<Key> csiKey(KeyFlavour flavour, std::string_view body, char final, std::uint8_t prefix) {
-    if ((final == 'M' || final == 'm') && !body.empty() && body.front() == '<') {
-        return std::nullopt;  // SGR mouse report
-    }
     const auto numbers = parseNumbers(body);
     if (!numbers) return Key::unknown();
     if (final == 'u') {

@@ -20,8 +20,8 @@ enum class KeyFlavour { Common, Sco, PuttyVt100 };
 
 // Each takes the parameter bytes between the introducer and the final byte
 // (`body`), and the modifiers an ESC before the sequence adds (`prefix`:
-// Alt). Nothing for a sequence that is no key (a paste marker, a focus or
-// mouse report); an unknown key for one that names no key known here.
+// Alt). Nothing for a sequence that is no key (a paste marker, a focus
+// report); an unknown key for one that names no key known here.
 std::optional<Key> csiKey(KeyFlavour flavour, std::string_view body, char final, std::uint8_t prefix);
 std::optional<Key> ss3Key(KeyFlavour flavour, std::string_view body, char final, std::uint8_t prefix);
 std::optional<Key> linuxConsoleKey(KeyFlavour flavour, char final, std::uint8_t prefix);

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -15,6 +14,7 @@
 
 #include "terminal_modes.h"
 #include "terminal_restore.h"
+#include "terminal_wait.h"
 
 namespace quorl {
 namespace {
@@ -76,6 +76,14 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profil
     return terminal;
 }
 
+std::string PosixTerminal::deviceName() {
+    for (const int fd : {STDOUT_FILENO, STDIN_FILENO, STDERR_FILENO}) {
+        char path[PATH_MAX];
+        if (::isatty(fd) != 0 && ::ttyname_r(fd, path, sizeof path) == 0) return path;
+    }
+    return "";
+}
+
 PosixTerminal::PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile)
     : inFd_(inFd),
       outFd_(outFd),
@@ -110,7 +118,7 @@ bool PosixTerminal::enter(std::string& error) {
 bool PosixTerminal::takeOver() {
     // Raw as cfmakeraw sets it: no echo, no line editing, no signals from
     // Ctrl+C, Ctrl+Z or Ctrl+\ (they arrive as characters), no output
-    // processing. One byte at a time; the wait is poll()'s.
+    // processing. One byte at a time; the wait is waitForDescriptors()'.
     termios raw = savedTerminalModes();
     ::cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
@@ -145,7 +153,7 @@ void PosixTerminal::release() {
     // each takes its default action.
     sigset_t all;
     sigset_t before;
-    ::sigfillset(&all);
+    sigfillset(&all);  // a macro on some hosts (macOS): no ::
     ::sigprocmask(SIG_BLOCK, &all, &before);
     restoreTerminal(kRestoreWaitMs);
     const SignalSet arrived = signals_.drain();
@@ -175,16 +183,16 @@ void PosixTerminal::write(std::string_view bytes) {
 void PosixTerminal::closing() { closing_ = true; }
 
 PosixTerminal::Room PosixTerminal::waitForRoom() {
-    pollfd fds[2] = {{outFd_, POLLOUT, 0}, {signals_.fd(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, closing_ ? kRestoreWaitMs : -1);
+    WaitTarget targets[2] = {{outFd_, WaitTarget::For::Writing}, {signals_.fd(), WaitTarget::For::Reading}};
+    const int ready = waitForDescriptors(targets, closing_ ? kRestoreWaitMs : -1);
     if (ready == 0) return Room::TimedOut;
     // EINTR: a handler ran, and its byte is in the pipe.
-    if ((ready > 0 && (fds[1].revents & POLLIN) != 0) || (ready < 0 && errno == EINTR)) return Room::Signal;
+    if (targets[1].ready || (ready < 0 && errno == EINTR)) return Room::Signal;
     return Room::Writable;  // or an error the write will report
 }
 
 // Sends all of `bytes`, retrying EINTR and finishing short writes. A full
-// terminal is waited for in poll() together with the signal pipe, and the
+// terminal is waited for together with the signal pipe, and the
 // signals are handled there: an ending one ends the program at once. With
 // `dropOnRepaint`, a signal that makes a repaint due (a resize, a resume)
 // drops the rest, now out of date. While the program is closing a terminal
@@ -202,7 +210,7 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
     while (!bytes.empty() && !gone_ && !stalled_) {
         // A blocking description (shared with the shell when the program
         // has none of its own) is written only once it has room, so that a
-        // terminal that takes nothing keeps the program in poll(), where a
+        // terminal that takes nothing keeps the program in the wait, where a
         // signal reaches it, and not in write().
         if (waitBeforeWrite_) {
             const Room room = waitForRoom();
@@ -287,11 +295,13 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
         }
-        pollfd fds[2] = {{inFd_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, waitMs);
+        WaitTarget targets[2] = {{inFd_, WaitTarget::For::Reading}, {signals_.fd(), WaitTarget::For::Reading}};
+        const int ready = waitForDescriptors(targets, waitMs);
         if (ready < 0 && errno != EINTR) gone_ = true;
-        if (ready > 0 && (fds[1].revents & POLLIN) != 0) handleSignals();
-        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+        if (targets[1].ready) handleSignals();
+        // Ready with data, or hung up: then the read says so (end of file
+        // or EIO).
+        if (targets[0].ready) {
             char buffer[16384];
             const auto n = ::read(inFd_, buffer, sizeof buffer);
             if (n > 0) {
@@ -300,9 +310,6 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
                 // End of file or EIO: the terminal has hung up.
                 gone_ = true;
             }
-        } else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            // Hung up with no data left: poll() would report this for ever.
-            gone_ = true;
         }
         input.repaint = std::exchange(repaintDue_, false);
         if (!input.bytes.empty() || input.repaint) return input;

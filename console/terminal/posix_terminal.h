@@ -1,8 +1,8 @@
 // The real terminal: the controlling terminal in raw mode on the alternate
-// screen, read with poll() so that waiting costs nothing, and given back on
-// every way out — a normal exit, a signal, a crash, a hang-up. Output waits
-// for a full terminal in poll() beside the signals, so that a signal is
-// handled even while the terminal takes nothing. What a signal handler may
+// screen, read after a wait (terminal_wait.h) so that waiting costs nothing,
+// and given back on every way out — a normal exit, a signal, a crash, a
+// hang-up. Output waits for a full terminal beside the signals, so that a
+// signal is handled even while the terminal takes nothing. What a signal handler may
 // run, the restore, is in terminal_restore.h.
 #pragma once
 
@@ -21,6 +21,11 @@ public:
     // Takes the terminal over; on failure says why in `error` and leaves the
     // terminal untouched.
     static std::unique_ptr<PosixTerminal> open(const TerminalProfile& profile, std::string& error);
+
+    // The path of the terminal the program would draw on (standard output's,
+    // else standard input's or standard error's), for the profile; "" when
+    // none of them is a terminal.
+    static std::string deviceName();
     ~PosixTerminal() override;
 
     void write(std::string_view bytes) override;

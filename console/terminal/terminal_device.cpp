@@ -1,6 +1,9 @@
 #include "terminal_device.h"
 
 #include <algorithm>
+#include <variant>
+
+#include "size_notice.h"
 
 namespace quorl {
 namespace {
@@ -20,7 +23,8 @@ TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profil
 
 void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
-    std::string frame = presenter_.render(screen, terminal_.size());
+    shownSize_ = terminal_.size();
+    std::string frame = presenter_.render(screen, shownSize_);
     if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) {
         frame.insert(0, GlyphWidthProbe::request());
         probeSent_ = true;
@@ -68,8 +72,26 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
         // first.
         decoder_.expire();
     }
-    while (auto key = decoder_.take()) out.keys.push_back(*key);
+    while (auto event = decoder_.takeEvent()) {
+        if (const Key* key = std::get_if<Key>(&*event)) {
+            out.keys.push_back(*key);
+        } else {
+            addClick(std::get<MouseReport>(*event), out.keys);
+        }
+    }
     return out;
+}
+
+void TerminalDevice::addClick(const MouseReport& report, std::vector<Key>& keys) const {
+    // Only the reports asked for count: the legacy form cannot say every
+    // column, and a report nobody asked for (pasted bytes) is no click.
+    if (!profile_.mouseReports || report.form != MouseReport::Form::Sgr || !report.leftPress()) return;
+    if (shownSize_.rows < kScreenRows || shownSize_.columns < kScreenColumns) return;  // the size notice
+    const ScreenOrigin origin = screenOrigin(shownSize_.columns, shownSize_.rows);
+    const int row = report.row - origin.row + 1;
+    const int column = report.column - origin.column + 1;
+    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
+    keys.push_back(Key::pointer(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
 }
 
 void TerminalDevice::release() {

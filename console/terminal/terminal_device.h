@@ -1,7 +1,8 @@
 // The text console's device on a terminal: the cell buffer goes out through
 // the presenter as escape sequences, keys come in as bytes through the key
-// decoder, and a tone is the terminal's bell. Works on any Terminal, the
-// real one or one in memory.
+// decoder, and a tone is the terminal's bell. A left-button click on the
+// 80x25 screen becomes a pointer press on its cell. Works on any Terminal,
+// the real one or one in memory.
 #pragma once
 
 #include <string>
@@ -28,6 +29,11 @@ public:
     void release() override;
 
 private:
+    // A left-button press as a pointer press on the screen's cell under it,
+    // where the last frame placed the screen; nothing for any other report,
+    // for a press beside the screen, or while the size notice shows.
+    void addClick(const MouseReport& report, std::vector<Key>& keys) const;
+
     Terminal& terminal_;
     TerminalProfile profile_;
     Presenter presenter_;
@@ -37,6 +43,7 @@ private:
     GlyphWidthProbe probe_;
     bool probeSent_ = false;
     std::string bells_;  // bell bytes due with the next frame
+    TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made
     Clock::time_point lastInput_{};
     bool released_ = false;
 };

@@ -9,12 +9,15 @@ std::string enterSequence(const TerminalProfile& profile) {
     // What an earlier program may have left: line drawing in G0 or G1
     // shifted in, insert mode, origin mode, scroll margins.
     out += "\x1b(B\x0f\x1b[4l\x1b[?6l\x1b[r";
+    // Presses and releases only, in decimal: no motion, and no column limit.
+    if (profile.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
     return out;
 }
 
 std::string restoreSequence(const TerminalProfile& profile) {
     // A frame cut short by a signal may have begun synchronized output.
     std::string out = "\x18\x1b[?2026l\x1b[m\x1b[?7h\x1b[?25h";
+    if (profile.mouseReports) out += "\x1b[?1006l\x1b[?1000l";
     if (profile.linuxConsole) {
         // Bell pitch and length outlast the program on the console. With no
         // alternate screen to leave, the screen is cleared in the console's

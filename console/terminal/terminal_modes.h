@@ -11,12 +11,12 @@ namespace quorl {
 // Alternate screen (not on the Linux console, which has none), cursor
 // hidden, autowrap off, and any mouse reporting a crashed program left on
 // turned off; ASCII in G0 and shifted in, replace mode, origin mode off
-// and full-screen scroll margins. The keypad is left in its mode: the
-// decoder reads both.
+// and full-screen scroll margins; then clicks reported where the profile
+// says so. The keypad is left in its mode: the decoder reads both.
 std::string enterSequence(const TerminalProfile& profile);
 
 // Begins with CAN, which aborts an escape sequence cut off half-way, and
-// the end of synchronized output; clears the screen before leaving the
+// the end of synchronized output; gives the mouse back; clears the screen before leaving the
 // alternate screen where that may not give the user's screen back.
 std::string restoreSequence(const TerminalProfile& profile);
 

@@ -30,10 +30,12 @@ enum Feature : unsigned {
     kEraseCharacters = 1u << 1,  // ECH does too
     kRepeatCharacter = 1u << 2,  // REP repeats the ASCII character just written
     kRestoresScreen = 1u << 3,   // leaving the alternate screen gives the user's screen back
+    kMouseReports = 1u << 4,     // clicks reported in the SGR form when asked
 };
 using Features = unsigned;
 constexpr Features kNoFeatures = 0;
-constexpr Features kAllFeatures = kEraseInColour | kEraseCharacters | kRepeatCharacter | kRestoresScreen;
+constexpr Features kAllFeatures =
+    kEraseInColour | kEraseCharacters | kRepeatCharacter | kRestoresScreen | kMouseReports;
 
 // Where the program finds itself, beside TERM.
 struct Surroundings {
@@ -70,8 +72,22 @@ constexpr std::string_view kXtermNames = "xterm xterm-new xterm-16color xterm-88
 // three and REP. Terminals that borrow xterm's name (VTE, Konsole, PuTTY,
 // iTerm2) erase in colour too but do not all know REP, and one that ignores
 // it draws nothing and leaves the cursor behind; so REP only for xterm
-// itself, or inside tmux, where it is tmux that draws.
+// itself, or inside tmux, where it is tmux that draws. Clicks are asked for
+// wherever the xterm family's names, tmux's, st's, kitty's, alacritty's or
+// mlterm's are known to mean that terminal, and in iTerm2, which documents
+// the SGR form; not in Terminal.app, whose reports are not settled (a report
+// in the legacy form would be read and ignored, but its text selection would
+// be lost for nothing), nor in GNU screen, which holds
+// back a lone ESC until the next key while clicks are reported, so that Esc
+// would end nothing.
 constexpr TerminalFamily kTerminalFamilies[] = {
+    // FreeBSD's vt(4) console calls itself xterm but ignores the alternate
+    // screen, so the exit must clear the screen itself. Told by its device,
+    // whatever TERM says.
+    {.family = "FreeBSD's vt(4) console",
+     .terms = "*",
+     .applies = [](const Surroundings& s) { return s.environment.terminalDevice.starts_with("/dev/ttyv"); },
+     .features = kNoFeatures},
     {.family = "tmux",
      .terms = "tmux tmux-*",
      .applies = [](const Surroundings& s) { return s.inTmux; },
@@ -92,10 +108,21 @@ constexpr TerminalFamily kTerminalFamilies[] = {
      .terms = kXtermNames,
      .applies = [](const Surroundings& s) { return s.xtermItself || s.inTmux; },
      .features = kAllFeatures},
+    // macOS's own terminal. Its terminfo entry (nsterm, alias Apple_Terminal)
+    // claims bce and the alternate screen but neither ech nor rep, and
+    // whether it obeys them is not settled: neither is sent.
+    {.family = "Terminal.app",
+     .terms = "xterm xterm-new xterm-16color xterm-256color nsterm nsterm-*",
+     .applies = [](const Surroundings& s) { return s.environment.termProgram == "Apple_Terminal"; },
+     .features = kEraseInColour | kRestoresScreen},
+    {.family = "iTerm2",
+     .terms = kXtermNames,
+     .applies = [](const Surroundings& s) { return s.environment.termProgram == "iTerm.app"; },
+     .features = kEraseInColour | kEraseCharacters | kRestoresScreen | kMouseReports},
     {.family = "terminals that borrow xterm's name",
      .terms = kXtermNames,
      .applies = always,
-     .features = kEraseInColour | kEraseCharacters | kRestoresScreen},
+     .features = kEraseInColour | kEraseCharacters | kRestoresScreen | kMouseReports},
     {.family = "st, kitty, alacritty and mlterm",
      .terms = "st st-256color xterm-kitty alacritty mlterm mlterm-256color",
      .applies = always,
@@ -144,10 +171,12 @@ Environment Environment::current() {
     environment.tmux = variable("TMUX");
     environment.sty = variable("STY");
     environment.xtermVersion = variable("XTERM_VERSION");
+    environment.termProgram = variable("TERM_PROGRAM");
     for (const char* name : {"VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION", "MLTERM"}) {
         if (isSet(variable(name))) environment.otherTerminalMarkers.emplace_back(name);
     }
     environment.glyphs = variable("QUORL_SWITCHES_GLYPHS");
+    environment.mouse = variable("QUORL_SWITCHES_MOUSE");
     // The first of LC_ALL, LC_CTYPE and LANG that is set names the locale;
     // its codeset says UTF-8 or not, without loading any locale data.
     std::string locale;
@@ -198,6 +227,8 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.eraseCharacters = (features & kEraseCharacters) != 0;
     profile.repeatCharacter = (features & kRepeatCharacter) != 0;
     profile.restoresScreen = (features & kRestoresScreen) != 0;
+    const std::string mouse = environment.mouse.value_or("");
+    profile.mouseReports = mouse == "on" || (mouse != "off" && (features & kMouseReports) != 0);
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

@@ -38,6 +38,9 @@ struct TerminalProfile {
     bool eraseInColour = false;
     bool eraseCharacters = false;
     bool repeatCharacter = false;
+    // Clicks are reported (SGR form, no motion): the terminal is known to
+    // send them, and the user has not turned them off.
+    bool mouseReports = false;
     KeyDecoder::Options keys{};
 };
 
@@ -52,12 +55,22 @@ struct Environment {
     // Set by xterm itself, never by the many terminals that borrow its name;
     // but inherited by any terminal started from an xterm's shell.
     std::optional<std::string> xtermVersion;
+    // TERM_PROGRAM: macOS's terminals name themselves there (Apple_Terminal,
+    // iTerm.app), as they all answer to xterm's TERM names.
+    std::optional<std::string> termProgram;
     // The variables set among those other emulators set of their own
     // (VTE_VERSION, KONSOLE_VERSION, KITTY_WINDOW_ID, WT_SESSION, MLTERM):
     // beside XTERM_VERSION they show it was inherited.
     std::vector<std::string> otherTerminalMarkers;
     // QUORL_SWITCHES_GLYPHS: "ascii" or "unicode" forces the glyphs drawn.
     std::optional<std::string> glyphs;
+    // QUORL_SWITCHES_MOUSE: "off" leaves the mouse to the terminal's own
+    // text selection; "on" asks for clicks where TERM is not known to send them.
+    std::optional<std::string> mouse;
+    // The path of the terminal device the program draws on, where the host
+    // has one to tell (filled in by the POSIX terminal, not by current()):
+    // FreeBSD's console, /dev/ttyv*, answers to TERM=xterm.
+    std::string terminalDevice;
     bool utf8Locale = true;
 
     // Reads the process environment; the locale is judged by its name in

@@ -5,8 +5,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
-#include <poll.h>
 #include <unistd.h>
+
+#include "terminal_wait.h"
 
 namespace quorl {
 namespace {
@@ -22,15 +23,15 @@ struct RestoreState {
 RestoreState gRestore;
 
 // Writes as much as the terminal takes within `waitMs` of each wait for
-// room, finishing short writes and retrying EINTR. Only written once poll()
+// room, finishing short writes and retrying EINTR. Only written once the wait
 // finds room, so that a blocking description shared with the shell cannot
 // hold the exit for as long as the terminal takes nothing.
 void sendWithin(int fd, const char* data, std::size_t length, int waitMs) noexcept {
     while (length > 0) {
-        pollfd writable{fd, POLLOUT, 0};
+        WaitTarget writable[1] = {{fd, WaitTarget::For::Writing}};
         int ready = 0;
         do {
-            ready = ::poll(&writable, 1, waitMs);
+            ready = waitForDescriptors(writable, waitMs);
         } while (ready < 0 && errno == EINTR);
         if (ready <= 0) return;  // no room in time
         const auto n = ::write(fd, data, length);

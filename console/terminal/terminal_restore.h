@@ -1,7 +1,7 @@
 // What may run in a signal handler: the terminal's modes as the program
 // found them, the bytes that give its screen back, and the one routine that
 // restores both. Everything is fixed before the terminal is taken over; the
-// restore uses write(), poll() and tcsetattr() only, nothing that allocates
+// restore uses write(), the wait of terminal_wait.h and tcsetattr() only, nothing that allocates
 // or takes a lock.
 #pragma once
 

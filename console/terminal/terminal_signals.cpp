@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
+
+#include "signal_pipe.h"
 
 namespace quorl {
 namespace {
@@ -13,10 +14,13 @@ constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // Signals whose default action ends the process and that come from
 // outside: the loop gives the terminal back, then dies of the same signal.
-// The real-time signals join them at run time.
+// The real-time signals, where the host has them, join them at run time.
+// SIGIO ends a process only on Linux: macOS and the BSDs discard it, as
+// every host discards SIGURG, so neither is caught there. (FreeBSD's SIGTHR
+// and SIGLIBRT belong to its thread and real-time libraries; not caught.)
 constexpr int kEndingSignals[] = {
     SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-#ifdef SIGIO
+#if defined(__linux__) && defined(SIGIO)
     SIGIO,
 #endif
 #ifdef SIGPWR
@@ -28,8 +32,25 @@ constexpr int kEndingSignals[] = {
 };
 
 // Signals that may be the program's own doing, raised by the instruction
-// that failed: returning from the handler would run into it again.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// that failed: returning from the handler would run into it again. SIGEMT
+// (the BSDs, macOS) dumps core as they do.
+constexpr int kFatalSignals[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS,
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+// The real-time signals, 0 to -1 where the host has none (macOS, OpenBSD).
+// On Linux the C library keeps a few for itself, so the range is known only
+// at run time.
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+int firstRealTimeSignal() { return SIGRTMIN; }
+int lastRealTimeSignal() { return SIGRTMAX; }
+#else
+int firstRealTimeSignal() { return 0; }
+int lastRealTimeSignal() { return -1; }
+#endif
 
 // No SA_RESTART: a write that waits on a terminal taking nothing, or a
 // tcsetattr that waits for a stopped background job to be let in, returns
@@ -100,7 +121,7 @@ bool isControlSignal(int signal) {
 }  // namespace
 
 bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error) {
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!openSignalPipe(pipe_)) {
         error = std::string("cannot create signal pipe: ") + std::strerror(errno);
         return false;
     }
@@ -110,7 +131,7 @@ bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error
 
     std::vector<int> forwarded(std::begin(kControlSignals), std::end(kControlSignals));
     forwarded.insert(forwarded.end(), std::begin(kEndingSignals), std::end(kEndingSignals));
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) forwarded.push_back(signal);
+    for (int signal = firstRealTimeSignal(); signal <= lastRealTimeSignal(); ++signal) forwarded.push_back(signal);
     for (const int signal : forwarded) {
         if (atDefault(signal) && setAction(signal, forward, kForwardFlags)) installed_.push_back(signal);
     }
@@ -135,7 +156,7 @@ void TerminalSignals::uninstall() {
 }
 
 bool TerminalSignals::endsProcess(int signal) {
-    if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+    if (signal >= firstRealTimeSignal() && signal <= lastRealTimeSignal()) return true;
     for (const int ending : kEndingSignals) {
         if (ending == signal) return true;
     }
@@ -157,7 +178,7 @@ SignalSet TerminalSignals::drain() {
 }
 
 int TerminalSignals::endingSignal(const SignalSet& arrived) {
-    for (int signal = 1; signal < NSIG; ++signal) {
+    for (int signal = 1; signal < static_cast<int>(arrived.size()); ++signal) {
         if (arrived.test(static_cast<std::size_t>(signal)) && !isControlSignal(signal)) return signal;
     }
     return 0;

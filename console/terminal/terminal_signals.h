@@ -7,14 +7,24 @@
 
 #include <bitset>
 #include <csignal>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quorl {
 
+// One more than the host's largest signal number. NSIG is that on Linux,
+// macOS and OpenBSD, but on FreeBSD it counts only the old signals (32),
+// below the real-time ones (65 to 126).
+#if defined(_SIG_MAXSIG)
+inline constexpr std::size_t kSignalSetSize = _SIG_MAXSIG + 1;
+#else
+inline constexpr std::size_t kSignalSetSize = NSIG;
+#endif
+
 // The signals that arrived, each once however often it came: a burst of
 // resizes is one resize. Indexed by signal number, real-time ones included.
-using SignalSet = std::bitset<NSIG>;
+using SignalSet = std::bitset<kSignalSetSize>;
 
 class TerminalSignals {
 public:

@@ -21,9 +21,10 @@ DWORD virtualTerminalOutputMode(DWORD userMode) {
            ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
 }
 
-DWORD inputModeForRun(DWORD userMode) {
+DWORD inputModeForRun(DWORD userMode, bool mouse) {
     // ENABLE_EXTENDED_FLAGS makes the console take the Quick Edit bit as given.
-    return (userMode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT;
+    return (userMode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT |
+           (mouse ? ENABLE_MOUSE_INPUT : 0);
 }
 
 OutputPath chooseOutputPath(OutputModeSetter& console, DWORD userMode, const PathRequest& request) {

@@ -41,10 +41,11 @@ bool runningUnderWine();
 // moves the cursor with it), no wrap at the end of a line.
 DWORD virtualTerminalOutputMode(DWORD userMode);
 
-// Keys as records, unprocessed so that Ctrl+C is a key; no line editing,
-// echo or mouse; window size changes as records too; Quick Edit off for
-// the run, so that a click selects nothing and the arrow keys stay keys.
-DWORD inputModeForRun(DWORD userMode);
+// Keys as records, unprocessed so that Ctrl+C is a key; no line editing or
+// echo; mouse records where `mouse` asks for them; window size changes as
+// records too; Quick Edit off for the run, so that a click selects nothing
+// and the arrow keys stay keys.
+DWORD inputModeForRun(DWORD userMode, bool mouse = true);
 
 // Sets the virtual-terminal mode and says so, or leaves the user's mode and
 // says Classic.

@@ -268,7 +268,7 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
     SetUnhandledExceptionFilter(onCrash);
 
-    if (!SetConsoleMode(input, inputModeForRun(inputMode))) {
+    if (!SetConsoleMode(input, inputModeForRun(inputMode, options.mouse))) {
         error = withError("cannot take over the console");
         device.reset();
         return nullptr;
@@ -333,6 +333,7 @@ void WindowsConsoleDevice::show(const ScreenBuffer& screen) {
 
 void WindowsConsoleDevice::showCells(const ScreenBuffer& screen) {
     fitBufferToWindow();
+    window_ = ConsoleWindow{0, 0, columns_, rows_};
     std::vector<CHAR_INFO> wanted = composeWindow(screen, columns_, rows_, look_);
     const COORD size{static_cast<SHORT>(columns_), static_cast<SHORT>(rows_)};
     for (const CellRun& run : changedRuns(shown_, wanted, columns_)) {
@@ -349,6 +350,7 @@ void WindowsConsoleDevice::showVirtualTerminal(const ScreenBuffer& screen) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(userBuffer_, &info)) return;
     const TerminalSize window{windowRows(info.srWindow), windowColumns(info.srWindow)};
+    window_ = ConsoleWindow{info.srWindow.Left, info.srWindow.Top, window.columns, window.rows};
     const std::string frame = terminal_->frame(screen, window);
     if (frame.empty()) return;
     EnterCriticalSection(&outputLock());
@@ -385,6 +387,9 @@ void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
         for (DWORD i = 0; i < count; ++i) {
             const INPUT_RECORD& record = records[i];
             if (record.EventType == KEY_EVENT) keyReader_.read(record.Event.KeyEvent, keys);
+            if (record.EventType == MOUSE_EVENT && options_.mouse) {
+                mouseReader_.read(record.Event.MouseEvent, window_, keys);
+            }
             // A window resized may have lost what it showed: draw it all again.
             if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
                 shown_.clear();

@@ -4,7 +4,8 @@
 // it does not, it draws CHAR_INFO cells on a screen buffer of the
 // program's own (made active for the run, as a terminal's alternate
 // screen), with the VGA colours in its colour table. Either way keys come
-// as key records and tones from Beep on a thread of their own, and the
+// as key records (and a left click on the screen as a pointer press) and
+// tones from Beep on a thread of their own, and the
 // user's buffer, window, modes, code page and colour table are given back
 // on every way out: the end of the run, Ctrl+Break, the window closing, a
 // crash.
@@ -22,6 +23,7 @@
 #include "console_device.h"
 #include "console_modes.h"
 #include "key_record.h"
+#include "mouse_record.h"
 #include "tone_player.h"
 #include "virtual_terminal_screen.h"
 
@@ -33,6 +35,7 @@ public:
         bool monochrome = false;  // NO_COLOR: every cell in the console's own colours
         PathRequest path;
         bool windowsTerminal = false;  // WT_SESSION: Windows Terminal draws the glyphs itself
+        bool mouse = true;             // clicks on the screen as pointer presses
     };
 
     // Takes the console over; empty, with `error` set, when standard input
@@ -79,6 +82,8 @@ private:
     // Set by the control handler when it has a key for the loop.
     HANDLE wake_;
     KeyRecordReader keyReader_;
+    MouseRecordReader mouseReader_;
+    ConsoleWindow window_;  // as the last frame found it, for where a click lands
     TonePlayer tones_;
     bool released_ = false;
 };

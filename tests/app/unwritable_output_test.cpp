@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/closed_on_exec_pipe.h"
+
 namespace quorl::test {
 namespace {
 
@@ -26,9 +28,9 @@ struct Ending {
 // stdin is /dev/null and there is no terminal to touch.
 Ending runWithOutput(const std::vector<std::string>& arguments, Output output) {
     int errPipe[2];
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe2";
+    if (!openClosedOnExecPipe(errPipe)) ADD_FAILURE() << "pipe2";
     int outPipe[2] = {-1, -1};
-    if (output == Output::BrokenPipe && ::pipe2(outPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe2";
+    if (output == Output::BrokenPipe && !openClosedOnExecPipe(outPipe)) ADD_FAILURE() << "pipe2";
     std::vector<std::string> words = {QUORL_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -27,6 +27,11 @@ static void PrintTo(const Key& key, std::ostream* out) {
     }
 }
 
+static void PrintTo(const MouseReport& report, std::ostream* out) {
+    *out << (report.form == MouseReport::Form::Sgr ? "SGR" : "legacy") << " button " << report.button << " at column "
+         << report.column << ", row " << report.row << (report.release ? ", released" : "");
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -387,6 +392,111 @@ TEST(KeyDecoder, EveryUnfinishedSequenceIsOneUnknownKeyAndNeverEsc) {
     }
 }
 
+// Mouse reports beside keys: what each form decodes to, in order with the
+// keys around it, however the bytes are split across reads.
+using Events = std::vector<KeyDecoder::Event>;
+
+MouseReport sgr(int button, int column, int row) { return {MouseReport::Form::Sgr, button, column, row, false}; }
+MouseReport sgrRelease(int button, int column, int row) {
+    return {MouseReport::Form::Sgr, button, column, row, true};
+}
+MouseReport legacy(int button, int column, int row) {
+    return {MouseReport::Form::Legacy, button, column, row, false};
+}
+
+struct MouseCase {
+    std::string label;
+    std::string bytes;
+    Events events;
+};
+
+const std::vector<MouseCase>& mouseCases() {
+    static const std::vector<MouseCase> table = {
+        {"SGR left press", csi("<0;10;5M"), {sgr(0, 10, 5)}},
+        {"SGR left release", csi("<0;10;5m"), {sgrRelease(0, 10, 5)}},
+        {"SGR middle and right press", csi("<1;2;3M") + csi("<2;4;5M"), {sgr(1, 2, 3), sgr(2, 4, 5)}},
+        {"SGR wheel up and down", csi("<64;40;12M") + csi("<65;40;12M"), {sgr(64, 40, 12), sgr(65, 40, 12)}},
+        {"SGR Ctrl+left press", csi("<16;1;1M"), {sgr(16, 1, 1)}},
+        {"SGR drag with the left button", csi("<32;7;8M"), {sgr(32, 7, 8)}},
+        {"SGR past column 223 and row 223", csi("<0;300;240M"), {sgr(0, 300, 240)}},
+        {"SGR on a very large terminal", csi("<0;100000;999999M"), {sgr(0, 100000, 999999)}},
+        {"SGR between keys", "a" + csi("<0;1;2M") + csi("B") + "b", {chr('a'), sgr(0, 1, 2), ext(80), chr('b')}},
+        {"SGR press then release", csi("<0;50;11M") + csi("<0;50;11m"), {sgr(0, 50, 11), sgrRelease(0, 50, 11)}},
+        {"SGR with too few numbers is nothing", csi("<0;10M"), {}},
+        {"SGR with too many numbers is nothing", csi("<0;1;2;3M"), {}},
+        {"SGR with an empty number is nothing", csi("<0;;5M"), {}},
+        {"SGR with a seven-digit number is nothing", csi("<0;1234567;5M"), {}},
+        {"SGR with an intermediate byte is nothing", csi("<0;1;2 M"), {}},
+        {"CSI < with another final is one unknown key", csi("<1u"), {kUnknown}},
+        {"SGR cut short by a key", csi("<0;1") + csi("A"), {kUnknown, ext(72)}},
+        {"legacy left press", csi("M") + " !!", {legacy(0, 1, 1)}},
+        {"legacy release", csi("M") + "#!!", {legacy(3, 1, 1)}},
+        {"legacy past column 95: bytes past 0x7F", csi("M") + " \xff\xa0", {legacy(0, 223, 128)}},
+        {"legacy bytes that look like a key stay coordinates", csi("M") + csi("A"),
+         {legacy(0x1b - 32, '[' - 32, 'A' - 32)}},
+        {"legacy coordinate byte 0 past column 223", csi("M") + " "s + '\0' + "!", {legacy(0, -32, 1)}},
+        {"legacy between keys", "x" + csi("M") + "\x22\x30\x28" + "y", {chr('x'), legacy(2, 16, 8), chr('y')}},
+    };
+    return table;
+}
+
+Events decodeEvents(const std::vector<std::string_view>& pieces) {
+    KeyDecoder decoder;
+    Events events;
+    for (const auto piece : pieces) {
+        decoder.feed(piece);
+        while (auto event = decoder.takeEvent()) events.push_back(*event);
+    }
+    decoder.expire();
+    while (auto event = decoder.takeEvent()) events.push_back(*event);
+    return events;
+}
+
+TEST(KeyDecoder, DecodesMouseReportsHoweverTheirBytesAreSplit) {
+    for (const MouseCase& c : mouseCases()) {
+        SCOPED_TRACE(c.label);
+        const std::string_view bytes = c.bytes;
+        EXPECT_EQ(decodeEvents({bytes}), c.events) << "whole";
+        std::vector<std::string_view> single;
+        for (std::size_t i = 0; i < bytes.size(); ++i) single.push_back(bytes.substr(i, 1));
+        EXPECT_EQ(decodeEvents(single), c.events) << "one byte at a time";
+        for (std::size_t at = 1; at < bytes.size(); ++at) {
+            EXPECT_EQ(decodeEvents({bytes.substr(0, at), bytes.substr(at)}), c.events) << "split at " << at;
+        }
+    }
+}
+
+TEST(KeyDecoder, TakeGivesOnlyTheKeysAroundMouseReports) {
+    KeyDecoder decoder;
+    decoder.feed("a" + csi("<0;1;2M") + csi("M") + "\xff\xff\xff" + "b");
+    EXPECT_EQ(decoder.take(), chr('a'));
+    EXPECT_EQ(decoder.take(), chr('b'));
+    EXPECT_EQ(decoder.take(), std::nullopt);
+}
+
+TEST(MouseReport, OnlyTheLeftButtonGoingDownIsALeftPress) {
+    const struct {
+        const char* label;
+        MouseReport report;
+        bool leftPress;
+    } rows[] = {
+        {"left press", sgr(0, 1, 1), true},
+        {"Shift, Alt and Ctrl with it", sgr(4 | 8 | 16, 1, 1), true},
+        {"left release", sgrRelease(0, 1, 1), false},
+        {"middle press", sgr(1, 1, 1), false},
+        {"right press", sgr(2, 1, 1), false},
+        {"drag", sgr(32, 1, 1), false},
+        {"wheel up", sgr(64, 1, 1), false},
+        {"button 8", sgr(128, 1, 1), false},
+        {"legacy left press", legacy(0, 1, 1), true},
+        {"legacy release", legacy(3, 1, 1), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.report.leftPress(), row.leftPress);
+    }
+}
+
 TEST(KeyDecoder, PendingWaitSaysHowLongThePrefixMayWait) {
     const KeyDecoder::Options options{.escWait = 40ms, .sequenceWait = 300ms};
     const struct {
@@ -404,6 +514,7 @@ TEST(KeyDecoder, PendingWaitSaysHowLongThePrefixMayWait) {
         {"parameters", csi("1;5"), 300ms},
         {"Linux CSI [", csi("["), 300ms},
         {"mouse report", csi("M "), 300ms},
+        {"SGR mouse report", csi("<0;12"), 300ms},
         {"part of a UTF-8 character", "\xe2\x82", 300ms},
     };
     for (const auto& row : rows) {

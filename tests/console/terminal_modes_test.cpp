@@ -53,5 +53,43 @@ TEST(TerminalModes, RestoreAfterAFrameCutShort) {
     }
 }
 
+TEST(TerminalModes, ClicksAskedForOnEntryAndGivenBackOnRestore) {
+    const struct {
+        const char* label;
+        const char* term;
+        const char* mouse;
+        bool clicks;
+        const char* tmux = nullptr;
+    } rows[] = {
+        {"xterm", "xterm-256color", nullptr, true},
+        {"tmux", "tmux-256color", nullptr, true, "/tmp/tmux-0/default,1,0"},
+        {"xterm, the user's QUORL_SWITCHES_MOUSE=off", "xterm-256color", "off", false},
+        {"the Linux console", "linux", nullptr, false},
+        {"GNU screen", "screen", nullptr, false},
+        {"a terminal not known", "vt525", nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Environment environment;
+        environment.term = row.term;
+        if (row.mouse != nullptr) environment.mouse = row.mouse;
+        if (row.tmux != nullptr) environment.tmux = row.tmux;
+        const TerminalProfile profile = profileFor(environment);
+        ScreenModel shown(25, 80);
+        // A program before this one left motion reports on.
+        shown.feed("\x1b[?1000h\x1b[?1006h");
+        shown.feed(enterSequence(profile));
+        EXPECT_EQ(shown.clicksReported(), row.clicks);
+        EXPECT_EQ(shown.sgrMouse(), row.clicks) << "clicks in any form but SGR";
+        shown.feed(restoreSequence(profile));
+        EXPECT_FALSE(shown.clicksReported());
+        EXPECT_FALSE(shown.sgrMouse());
+        EXPECT_TRUE(shown.errors().empty()) << shown.errors().front();
+        // Taken over again after a stop: asked for again.
+        shown.feed(enterSequence(profile));
+        EXPECT_EQ(shown.clicksReported(), row.clicks);
+    }
+}
+
 }  // namespace
 }  // namespace quorl

@@ -61,6 +61,15 @@ Environment with(Environment e, std::optional<std::string> Environment::*field, 
 Environment inTmux(Environment e) { return with(std::move(e), &Environment::tmux, "/tmp/tmux-0/default,1,0"); }
 Environment inScreen(Environment e) { return with(std::move(e), &Environment::sty, "123.pts-0.host"); }
 
+Environment appleTerminal(Environment e) {
+    return with(borrowed(std::move(e)), &Environment::termProgram, "Apple_Terminal");
+}
+
+Environment onDevice(Environment e, const char* device) {
+    e.terminalDevice = device;
+    return e;
+}
+
 Environment latin(Environment e) {
     e.utf8Locale = false;
     return e;
@@ -158,6 +167,20 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"cons25", env("cons25"), {.erases = kNone, .restores = false, .flavour = KeyFlavour::Sco}},
         {"a -sco variant", env("xterm-sco"), {.erases = kNone, .restores = false, .flavour = KeyFlavour::Sco}},
         {"putty-vt100", env("putty-vt100"), {.erases = kNone, .restores = false, .flavour = KeyFlavour::PuttyVt100}},
+        // macOS: Terminal.app sets no COLORTERM; iTerm2 says truecolor.
+        {"Terminal.app", appleTerminal(env("xterm-256color")), {.colours = Indexed256, .erases = kEraseOnly}},
+        {"Terminal.app as nsterm", appleTerminal(env("nsterm")), {.erases = kEraseOnly}},
+        {"Terminal.app's TERM_PROGRAM inside tmux", inTmux(appleTerminal(env("tmux-256color"))),
+         {.colours = Indexed256}},
+        {"iTerm2", with(with(borrowed(env("xterm-256color")), &Environment::termProgram, "iTerm.app"),
+                        &Environment::colorTerm, "truecolor"),
+         {.colours = TrueColor, .erases = kEraseAndEch}},
+        // FreeBSD's console names itself xterm but has no alternate screen.
+        {"FreeBSD's vt(4) console", onDevice(borrowed(env("xterm")), "/dev/ttyv0"),
+         {.erases = kNone, .restores = false}},
+        {"xterm on a pseudo-terminal", onDevice(env("xterm"), "/dev/pts/3"), {}},
+        // OpenBSD's console with colours (its default, vt220, is above).
+        {"wscons as wsvt25", env("wsvt25"), {.erases = kNone, .restores = false}},
         // No full-screen program can run.
         {"TERM unset", env(nullptr), {.erases = kNone, .restores = false, .unusable = true}},
         {"TERM empty", env(""), {.erases = kNone, .restores = false, .unusable = true}},
@@ -188,7 +211,8 @@ protected:
     static constexpr const char* kRead[] = {"TERM",           "NO_COLOR",    "COLORTERM",      "ESCDELAY",
                                             "TMUX",           "STY",         "XTERM_VERSION",  "VTE_VERSION",
                                             "KONSOLE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION", "MLTERM",
-                                            "QUORL_SWITCHES_GLYPHS", "LC_ALL", "LC_CTYPE", "LANG"};
+                                            "QUORL_SWITCHES_GLYPHS", "LC_ALL", "LC_CTYPE", "LANG",
+                                            "TERM_PROGRAM"};
 
     void SetUp() override {
         for (const char* name : kRead) {
@@ -243,6 +267,8 @@ TEST_F(ProcessEnvironment, ReadAsTheProgramReadsIt) {
         {"ASCII asked for", {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}, {"QUORL_SWITCHES_GLYPHS", "ascii"}}, Ansi16,
          kEraseAndEch, false},
         {"ESCDELAY", {{"TERM", "xterm"}, {"ESCDELAY", "40"}}, Ansi16, kEraseAndEch, false, milliseconds(40)},
+        {"Terminal.app", {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "Apple_Terminal"}, {"LANG", "en_GB.UTF-8"}},
+         Indexed256, kEraseOnly, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

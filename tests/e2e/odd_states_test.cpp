@@ -62,7 +62,7 @@ TEST(GnuScreen, EscLeavesACleanScreenOrTheUsersOwn) {
         const std::string config = "/tmp/quorl-e2e-screenrc-" + std::to_string(::getpid()) + "-" + c.altscreen;
         std::ofstream(config) << "startup_message off\naltscreen " << c.altscreen << "\nterm screen\n";
         const std::string inside = std::string("echo a line of the user; env LC_ALL=C.UTF-8 COLORTERM= ") +
-                                   QUORL_BINARY + "; echo \"exit status $?\"; sleep 600";
+                                   programUnderTest() + "; echo \"exit status $?\"; sleep 600";
         TmuxSession session("env -u TMUX screen -U -c " + config + " sh -c '" + inside + "'", 80, 25);
         ASSERT_TRUE(session.ok());
         ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(4).find("Quorl") != std::string::npos; }))

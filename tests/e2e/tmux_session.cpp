@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -42,9 +43,14 @@ int sessionNumber = 0;
 
 }  // namespace
 
+std::string programUnderTest() {
+    const char* named = std::getenv("QUORL_SWITCHES_UNDER_TEST");
+    return named != nullptr && *named != '\0' ? named : QUORL_BINARY;
+}
+
 std::string programCommand(const std::string& environment, const std::string& arguments) {
-    return "env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= NO_COLOR= " + environment + " " + QUORL_BINARY + " " +
-           arguments + "; echo \"exit status $?\"; sleep 600";
+    return "env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= NO_COLOR= " + environment + " " + programUnderTest() +
+           " " + arguments + "; echo \"exit status $?\"; sleep 600";
 }
 
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows)
@@ -85,6 +91,14 @@ std::string TmuxSession::viewer(const std::string& arguments) const {
 void TmuxSession::sendKeys(const std::string& names) { tmux("send-keys " + names); }
 
 void TmuxSession::sendBytes(const std::string& hex) { tmux("send-keys -H " + hex); }
+
+void TmuxSession::sendFromClientTerminal(const std::string& hex) { viewer("send-keys -H " + hex); }
+
+std::string TmuxSession::paneFormat(const std::string& format) const {
+    std::string value = tmux("display -p " + quoted(format));
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
 
 void TmuxSession::resize(int columns, int rows) {
     columns_ = columns;

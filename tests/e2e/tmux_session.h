@@ -28,6 +28,12 @@ public:
     void sendKeys(const std::string& names);
     // Raw bytes in hexadecimal, e.g. "1b 5b 41", as a terminal would send them.
     void sendBytes(const std::string& hex);
+    // Raw bytes in hexadecimal as the terminal under the attached client
+    // sends them: tmux reads them there (a mouse report, say) and passes on
+    // what the pane asked for, in the pane's own coordinates and form.
+    void sendFromClientTerminal(const std::string& hex);
+    // A format of the pane's, as `display -p` expands it ("#{mouse_any_flag}").
+    [[nodiscard]] std::string paneFormat(const std::string& format) const;
     void resize(int columns, int rows);
     // Appends everything the pane's program writes from now on to `path`.
     void recordOutput(const std::string& path);
@@ -53,6 +59,11 @@ private:
 
 // The program under test, started with a colour terminal and UTF-8 glyphs
 // and the arguments given, its exit status printed when it ends.
+// The program these tests run: the one built with them, or the one named by
+// QUORL_SWITCHES_UNDER_TEST (a packaged build, or one for another machine
+// behind an emulator's command).
+std::string programUnderTest();
+
 std::string programCommand(const std::string& environment = "", const std::string& arguments = "");
 
 // The glyphs of `count` rows from `first` on, `width` cells from `column`.

@@ -9,6 +9,7 @@
 
 #include "pty/expected_screens.h"
 #include "pty/terminal_checks.h"
+#include "support/emulation.h"
 
 namespace quorl::test {
 namespace {
@@ -26,6 +27,9 @@ TEST(TakeOver, RawModeAlternateScreenHiddenCursorNoWrapNoMouse) {
     EXPECT_FALSE(contains(session.output(), "\x1b="));
     EXPECT_FALSE(contains(session.output(), "\x1b[?1h"));
     EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
+    // Then clicks, in the SGR form (this terminal is known to send them).
+    EXPECT_TRUE(session.screen().clicksReported());
+    EXPECT_TRUE(session.screen().sgrMouse());
 }
 
 TEST(TakeOver, CtrlCCtrlZAndCtrlBackslashAreKeysNotSignals) {
@@ -70,11 +74,18 @@ const ExitPath kExitPaths[] = {
     {"SIGXFSZ", SIGXFSZ},
     {"SIGTRAP", SIGTRAP},
     {"SIGSYS", SIGSYS},
+#if defined(__linux__)
     {"SIGIO", SIGIO},
     {"SIGPWR", SIGPWR},
     {"SIGSTKFLT", SIGSTKFLT},
+#endif
+#ifdef SIGRTMIN
     {"SIGRTMIN", SIGRTMIN},
     {"SIGRTMAX", SIGRTMAX},
+#endif
+#ifdef SIGEMT
+    {"SIGEMT", SIGEMT},
+#endif
     {"SIGSEGV", SIGSEGV},
     {"SIGBUS", SIGBUS},
     {"SIGFPE", SIGFPE},
@@ -86,6 +97,11 @@ class ExitPathTest : public ::testing::TestWithParam<ExitPath> {};
 
 TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     const ExitPath& path = GetParam();
+#ifdef SIGRTMAX
+    if (kUnderEmulator && path.signal == SIGRTMAX) {
+        GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    }
+#endif
     ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
     const std::size_t mark = session.output().size();
@@ -105,6 +121,7 @@ TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
     EXPECT_FALSE(session.screen().alternate());
     EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_FALSE(session.screen().clicksReported()) << "the mouse is not given back";
     EXPECT_FALSE(end->leftNonBlocking);
     EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
 }
@@ -177,6 +194,7 @@ TEST(ExitPathChecks, SeeTheTerminalLeftBrokenByAnUncatchableKill) {
 // The Linux console has no alternate screen to leave: the restore clears
 // it instead, and puts the console's bell back as it was.
 TEST(LinuxConsole, CrashLeavesTheScreenClearedAndTheBellReset) {
+    if (kUnderEmulator) GTEST_SKIP() << "the emulator prints its own report of the crash on the terminal";
     pty::SpawnOptions options = programOptions();
     options.environment = {"TERM=linux", "LC_ALL=C.UTF-8"};
     ScreenSession session(options);

@@ -26,6 +26,7 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
     EXPECT_FALSE(session.screen().alternate());
     EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_FALSE(session.screen().clicksReported()) << "stopped with the mouse still reported";
     // The user changes a mode while the program is stopped: the program
     // must give back that one from now on.
     termios changed = session.modesAtStart();
@@ -41,6 +42,7 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint
     EXPECT_TRUE(showsScreen(session, startupScreen()));
     EXPECT_TRUE(contains(session.outputSince(mark), "\x1b[?1049h"));
     EXPECT_FALSE(session.screen().cursorVisible());
+    EXPECT_TRUE(session.screen().clicksReported()) << "continued without the mouse";
     EXPECT_TRUE(sameModes(rawModesFrom(changed), session.modes()));
 
     expectEscEndsWithTheModes(session, changed);

@@ -7,14 +7,18 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-#include <utmp.h>
+#if defined(__linux__)
+#include <utmp.h>  // login_tty
+#endif
+
+#include "closed_on_exec_pipe.h"
+#include "open_pty.h"
 
 namespace quorl::pty {
 namespace {
@@ -194,13 +198,13 @@ PtySession::PtySession(const SpawnOptions& options) {
     check(::tcgetattr(slave, &modesAtStart_) == 0, "tcgetattr");
 
     int reportPipe[2];
-    check(::pipe2(reportPipe, O_CLOEXEC) == 0, "pipe2");
+    check(test::openClosedOnExecPipe(reportPipe), "pipe2");
     int outWrite = -1;
     int errWrite = -1;
     if (options.attachment == Attachment::OutputToPipes || options.attachment == Attachment::NoTerminal) {
         int outPipe[2];
         int errPipe[2];
-        check(::pipe2(outPipe, O_CLOEXEC) == 0 && ::pipe2(errPipe, O_CLOEXEC) == 0, "pipe2");
+        check(test::openClosedOnExecPipe(outPipe) && test::openClosedOnExecPipe(errPipe), "pipe2");
         stdout_ = outPipe[0];
         stderr_ = errPipe[0];
         outWrite = outPipe[1];

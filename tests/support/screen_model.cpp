@@ -292,10 +292,15 @@ void ScreenModel::setMode(int mode, bool on) {
         wrapPending_ = false;
         break;
     case 1000:
+        clicksReported_ = on;
+        break;
+    case 1006:
+        sgrMouse_ = on;
+        break;
     case 1002:
     case 1003:
-    case 1006:
-        break;  // mouse reporting shows nothing
+        if (on) errors_.push_back("mouse motion reported");
+        break;
     case 2026:
         synchronized_ = on;
         break;

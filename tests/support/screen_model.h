@@ -57,6 +57,9 @@ public:
     [[nodiscard]] bool fullyPainted() const;
     [[nodiscard]] bool alternate() const { return alternate_; }
     [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
+    // Clicks reported (mode 1000), and in the SGR form (1006).
+    [[nodiscard]] bool clicksReported() const { return clicksReported_; }
+    [[nodiscard]] bool sgrMouse() const { return sgrMouse_; }
     // Synchronized output begun and not ended: a terminal that honours it
     // shows nothing new until it ends or times out.
     [[nodiscard]] bool synchronizedOutput() const { return synchronized_; }
@@ -104,6 +107,8 @@ private:
     Cursor cursor_;
     Cursor savedCursor_;
     bool cursorVisible_ = true;
+    bool clicksReported_ = false;
+    bool sgrMouse_ = false;
     bool synchronized_ = false;
     bool autowrap_ = true;
     bool wrapPending_ = false;

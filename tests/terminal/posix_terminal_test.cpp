@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -23,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "process_counters.h"
+#include "support/emulation.h"
+#include "support/open_pty.h"
 #include "terminal/system_call_wraps.h"
 
 namespace quorl::test {
@@ -152,8 +153,9 @@ private:
     bool ended_ = false;
 };
 
-// Whether the process is inside poll() or write() (as /proc says), waiting
-// at most the deadline for it to get there.
+// Whether the process is inside its wait (poll() or select(), by the build)
+// or write(), as /proc says, waiting at most the deadline for it to get
+// there.
 ::testing::AssertionResult waitsToWrite(pid_t pid) {
     const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
     const auto deadline = Clock::now() + kDeadline;
@@ -164,9 +166,9 @@ private:
         // "running" while it is on a processor: no system call to wait in.
         long number = -1;
         file >> number;
-        if (number == SYS_write || number == SYS_ppoll) return ::testing::AssertionSuccess();
+        if (number == SYS_write || number == SYS_ppoll || number == SYS_pselect6) return ::testing::AssertionSuccess();
 #ifdef SYS_poll
-        if (number == SYS_poll) return ::testing::AssertionSuccess();
+        if (number == SYS_poll || number == SYS_select) return ::testing::AssertionSuccess();
 #endif
         last = std::to_string(number);
         ::usleep(1000);
@@ -187,6 +189,9 @@ class SignalBeforeReleaseTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalBeforeReleaseTest, EndsTheProcessByThatSignal) {
     const int signal = GetParam();
+    if (kUnderEmulator && signal == SIGRTMAX) {
+        GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    }
     TerminalChild child([signal](TerminalChild&) {
         auto terminal = openTerminal();
         if (!terminal) return kCannotOpen;
@@ -254,7 +259,7 @@ TEST(PosixTerminal, FrameCutByAResizeIsFollowedByCan) {
     const long before = pty::readCounters(child.pid()).writeCalls;
     child.go();
     // A short write, then one that finds the terminal full: the child waits
-    // for room in poll().
+    // for room in its wait.
     const auto deadline = Clock::now() + kDeadline;
     while (pty::readCounters(child.pid()).writeCalls < before + 2 && Clock::now() < deadline) {
         ::usleep(1000);
@@ -295,6 +300,7 @@ TEST(PosixTerminal, SetsAndRestoresTheModesWithoutWaitingForOutput) {
 // which blocks. With the terminal's output stopped, an ending signal must
 // still end the program at once, not when output resumes.
 TEST(PosixTerminal, WithoutADescriptionOfItsOwnAnEndingSignalEndsItWhileOutputIsStopped) {
+    if (kUnderEmulator) GTEST_SKIP() << "/proc shows the emulator's own system calls";
     TerminalChild child([](TerminalChild& self) {
         gRefuseDevTty = 1;
         auto terminal = openTerminal();

@@ -76,9 +76,13 @@ TEST(ConsoleModes, InputForTheRunHasQuickEditOff) {
     const DWORD mode = inputModeForRun(0x1F7);
     EXPECT_EQ(mode & ENABLE_QUICK_EDIT_MODE, 0U) << "a click would start a selection";
     EXPECT_NE(mode & ENABLE_EXTENDED_FLAGS, 0U) << "without it the console keeps Quick Edit as it was";
-    EXPECT_EQ(mode & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT), 0U);
+    EXPECT_EQ(mode & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U);
     EXPECT_NE(mode & ENABLE_WINDOW_INPUT, 0U);
-    EXPECT_EQ(mode & ENABLE_VIRTUAL_TERMINAL_INPUT, 0U) << "keys stay key records";
+    EXPECT_NE(mode & ENABLE_MOUSE_INPUT, 0U) << "clicks as records";
+    EXPECT_EQ(mode & ENABLE_VIRTUAL_TERMINAL_INPUT, 0U) << "keys stay key records, clicks mouse records";
+    // QUORL_SWITCHES_MOUSE=off: no mouse records, whatever the user's mode had.
+    EXPECT_EQ(inputModeForRun(0x1F7, false) & ENABLE_MOUSE_INPUT, 0U);
+    EXPECT_EQ(inputModeForRun(0x1F7, false) & ENABLE_QUICK_EDIT_MODE, 0U);
 }
 
 TEST(ConsoleModes, RequestedPath) {

@@ -14,6 +14,10 @@
 //   keys PID RECORD...      writes key records, each "vk:scan:char:state"
 //                           in hexadecimal, pressed and released, into PID's
 //                           console input, exactly as given
+//   mouse PID RECORD...     writes mouse records, each "x:y:buttons:flags"
+//                           (the buffer's cell, 0-based, in decimal; the
+//                           button state and event flags in hexadecimal),
+//                           into PID's console input, exactly as given
 //   disturb PID             scribbles over the screen PID's console shows and
 //                           tells it that the window changed size
 //   crash PID               makes PID fault: a thread of its own that starts
@@ -168,6 +172,16 @@ INPUT_RECORD keyRecord(const std::string& fields, bool down) {
     return record;
 }
 
+// Into the attached console's input, exactly as given; 0 when all went in.
+int writeInput(const std::vector<INPUT_RECORD>& records) {
+    const HANDLE input = openConsole(L"CONIN$");
+    DWORD written = 0;
+    return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+                   written == records.size()
+               ? 0
+               : 1;
+}
+
 int keys(const char* pid, int count, char** fields) {
     if (!attach(pid)) return 1;
     std::vector<INPUT_RECORD> records;
@@ -175,12 +189,24 @@ int keys(const char* pid, int count, char** fields) {
         records.push_back(keyRecord(fields[i], true));
         records.push_back(keyRecord(fields[i], false));
     }
-    const HANDLE input = openConsole(L"CONIN$");
-    DWORD written = 0;
-    return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
-                   written == records.size()
-               ? 0
-               : 1;
+    return writeInput(records);
+}
+
+int mouse(const char* pid, int count, char** fields) {
+    if (!attach(pid)) return 1;
+    std::vector<INPUT_RECORD> records;
+    for (int i = 0; i < count; ++i) {
+        int x = 0, y = 0;
+        unsigned long buttons = 0, flags = 0;
+        std::sscanf(fields[i], "%d:%d:%lx:%lx", &x, &y, &buttons, &flags);
+        INPUT_RECORD record{};
+        record.EventType = MOUSE_EVENT;
+        record.Event.MouseEvent.dwMousePosition = COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)};
+        record.Event.MouseEvent.dwButtonState = buttons;
+        record.Event.MouseEvent.dwEventFlags = flags;
+        records.push_back(record);
+    }
+    return writeInput(records);
 }
 
 int disturb(const char* pid) {
@@ -218,9 +244,10 @@ int main(int argc, char** argv) {
     if (command == "colours" && argc == 3) return colours(argv[2]);
     if (command == "modes" && argc == 3) return modes(argv[2]);
     if (command == "keys" && argc >= 4) return keys(argv[2], argc - 3, argv + 3);
+    if (command == "mouse" && argc >= 4) return mouse(argv[2], argc - 3, argv + 3);
     if (command == "disturb" && argc == 3) return disturb(argv[2]);
     if (command == "crash" && argc == 3) return crash(argv[2]);
-    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | modes PID | keys PID RECORD... | disturb PID"
+    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | modes PID | keys PID RECORD... | mouse PID RECORD... | disturb PID"
                          " | crash PID\n");
     return 2;
 }

@@ -117,6 +117,7 @@ public:
     }
 
     void keys(const std::string& records) { probe("keys " + pid() + " " + records); }
+    void mouse(const std::string& records) { probe("mouse " + pid() + " " + records); }
     void disturb() { probe("disturb " + pid()); }
     void crash() { probe("crash " + pid()); }
 
@@ -190,8 +191,8 @@ TEST(WineTmux, StartupScreenInGlyphsAndColours) {
     WineProgram program;
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
-    // Keys as records, Quick Edit off; the cells need no mode of the output.
-    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input a8 ");
+    // Keys and mouse as records, Quick Edit off; the cells need no mode of the output.
+    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input b8 ");
     const std::vector<std::string> window = program.colours();
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(window[0], "window 80x25");
@@ -342,7 +343,7 @@ TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
         // During the run: keys as records (no line input, echo or
         // processing), Quick Edit off, virtual-terminal output without
         // autowrap or the return after a line feed, UTF-8.
-        EXPECT_EQ(program.modesOfTheRun(), "input a8 output d codepage 65001");
+        EXPECT_EQ(program.modesOfTheRun(), "input b8 output d codepage 65001");
         if (crash) {
             program.crash();
         } else {
@@ -430,6 +431,33 @@ TEST(WineTmux, NoColorShowsTheConsolesOwnColours) {
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
     EXPECT_TRUE(sameRows(goldenColourRows("startup_mono.colors"), screenColours(program.colours(), 1, 1)));
+    expectCleanExit(program);
+}
+
+// Left clicks injected as the console reports them: on switch 4 of address
+// 0, then switch 8; a right click, the wheel and a click beside the panel
+// change nothing and do not beep.
+TEST(WineTmux, InjectedLeftClicksFlipTheSwitches) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    unsigned long input = 0;
+    ASSERT_EQ(std::sscanf(program.modesOfTheRun().c_str(), "input %lx", &input), 1);
+    EXPECT_NE(input & 0x10, 0U) << "no mouse records asked for";
+    // Switch 4's body is columns 37 to 39, switch 8's 57 to 59, the upper
+    // knob row 11 (1-based).
+    program.mouse("37:10:1:0 37:10:0:0");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   8  "; }))
+        << "row 20: |" << row20(program.pane().capture()) << "|";
+    program.mouse("57:11:1:0 57:11:0:0");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) = 136  "; }))
+        << "row 20: |" << row20(program.pane().capture()) << "|";
+    // Right button, wheel, beside the panel; then switch 1, whose flip shows
+    // that all of them were read.
+    program.mouse("22:10:2:0 22:10:0:0 22:10:780000:4 5:10:1:0 5:10:0:0 22:10:1:0 22:10:0:0");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) = 137  "; }))
+        << "row 20: |" << row20(program.pane().capture()) << "|";
+    EXPECT_TRUE(rang(program, 0)) << program.bells() << " bells";
     expectCleanExit(program);
 }
 

@@ -1,0 +1,110 @@
+// The built program in tmux with the mouse: clicks as the terminal under
+// tmux's client reports them (tmux reads them and passes them on to the
+// pane in the form the program asked for) and as report bytes written to
+// the pane itself; the mouse mode as tmux sees it while the program runs
+// and once Esc has given the terminal back.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tmux_session.h"
+
+namespace quorl::test {
+namespace {
+
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    char digits[4];
+    for (const char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(byte));
+        hex += digits;
+    }
+    return hex;
+}
+
+// A report in the SGR form at a terminal cell (1-based).
+std::string sgr(int button, int column, int row, char final = 'M') {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) + final;
+}
+// A left click, press and release, as a terminal sends it.
+std::string click(int column, int row) { return sgr(0, column, row) + sgr(0, column, row, 'm'); }
+
+// Switch n's body, upper knob row, on a screen whose top-left cell is
+// (top, left) of the pane.
+int switchColumn(int switchNumber, int left = 1) { return left + 21 + 5 * (switchNumber - 1) + 1; }
+int knobRow(int top = 1) { return top + 10; }
+
+bool showsAddress(const ScreenModel& screen, const std::string& value, int top = 1, int left = 1) {
+    return paneRows(screen, top + 19, 1, left + 23, 31)[0] == " Node Address (Decimal) = " + value;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Mouse, ClicksFlipTheSwitchesAndNothingElseBeeps) {
+    TmuxSession session(programCommand(), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); })) << session.text();
+    EXPECT_EQ(session.paneFormat("#{mouse_any_flag} #{mouse_sgr_flag} #{mouse_button_flag} #{mouse_all_flag}"),
+              "1 1 0 0")
+        << "clicks in the SGR form, and no motion";
+    const std::string output = "/tmp/quorl-e2e-mouse-" + std::to_string(::getpid());
+    std::remove(output.c_str());
+    session.recordOutput(output);
+
+    session.sendFromClientTerminal(hexOf(click(switchColumn(4), knobRow())));
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return showsAddress(s, "  8  "); })) << session.text();
+    session.sendFromClientTerminal(hexOf(click(switchColumn(8), knobRow())));
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return showsAddress(s, "136  "); })) << session.text();
+
+    // Elsewhere, other buttons, the wheel: nothing, and no bell. Then a
+    // click written to the pane as the report bytes themselves, whose
+    // effect shows that everything before it has been read.
+    session.sendFromClientTerminal(hexOf(click(40, 4)));                        // the title
+    session.sendFromClientTerminal(hexOf(click(switchColumn(1), 8)));           // the panel's top line
+    session.sendBytes(hexOf(sgr(2, switchColumn(1), knobRow())));                // right button
+    session.sendBytes(hexOf(sgr(1, switchColumn(1), knobRow())));                // middle button
+    session.sendBytes(hexOf(sgr(64, switchColumn(1), knobRow())));               // wheel
+    session.sendBytes(hexOf(sgr(0, switchColumn(1), knobRow(), 'm')));           // a release alone
+    session.sendBytes(hexOf(click(switchColumn(2), knobRow())));
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return showsAddress(s, "138  "); })) << session.text();
+    const std::string written = fileText(output);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written.find('\a'), std::string::npos) << "a bell was rung";
+
+    session.sendKeys("Escape");
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(1).find("exit status 0") == 0; }))
+        << session.text();
+    EXPECT_EQ(session.paneFormat("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0") << "the mouse mode is not given back";
+    std::remove(output.c_str());
+}
+
+TEST(Mouse, ClickLandsOnTheCentredScreen) {
+    TmuxSession session(programCommand(), 100, 30);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 3, 11); })) << session.text();
+    // Where switch 1 would be on an 80x25 terminal is left of the panel
+    // here: nothing.
+    session.sendFromClientTerminal(hexOf(click(switchColumn(1), knobRow())));
+    session.sendFromClientTerminal(hexOf(click(switchColumn(3, 11), knobRow(3))));
+    EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return showsAddress(s, "  4  ", 3, 11); }))
+        << session.text();
+}
+
+TEST(Mouse, OffLeavesTheMouseToTheTerminal) {
+    TmuxSession session(programCommand("QUORL_SWITCHES_MOUSE=off"), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); })) << session.text();
+    EXPECT_EQ(session.paneFormat("#{mouse_any_flag}"), "0");
+}
+
+}  // namespace
+}  // namespace quorl::test
