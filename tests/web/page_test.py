@@ -453,8 +453,9 @@ async def case_touch():
                   % (width, height, g["closeUp"], panel, least, font, target))
             check(g["top"] >= 0 and g["top"] + g["height"] <= g["backing"][1] + round(g["top"] - g["top"]),
                   "%dx%d: all 25 rows show" % (width, height))
-            view = await browser.evaluate("document.getElementById('view-name').textContent")
-            check(view == "Switches up close", "the page names the view: %r" % view)
+            view = await browser.evaluate("[document.getElementById('view-name').textContent,"
+                                          " document.getElementById('screen').getAttribute('aria-label')]")
+            check(view[0] == "Switches up close" and "close up" in view[1], "the page names the view: %r" % view)
             cells = await browser.evaluate("quorlPage.cells()")
             seams = await browser.screenshot(SEAMS % (packed((cells[7 * 80 + 20] >> 16) & 15), packed(1)))
             check(seams["rowOne"] and seams["top"] and seams["left"] and seams["backing"],

@@ -136,6 +136,10 @@ var quorlPage = (function () {
     closeUp = narrow.matches && !wholeAsked;
     document.getElementById("view-name").textContent = closeUp ? "Switches up close" : "Whole screen";
     document.getElementById("view-change").textContent = closeUp ? "Whole screen" : "Switches up close";
+    if (document.getElementById("again").hidden) {
+      canvas.setAttribute("aria-label", "The program's screen" + (closeUp ? ", close up" : "") +
+                          ": the eight address switches of a Quorl adapter. Tap a switch to flip it.");
+    }
   }
   document.getElementById("view-change").addEventListener("click", () => {
     wholeAsked = closeUp;
