@@ -37,6 +37,9 @@ namespace {
 using quorl::AddressArgument;
 using quorl::CommandLine;
 
+constexpr std::string_view kPageForms =
+    "the page takes an address (#200, #0xC8, #C8h) or #print= and addresses (#print=1-16)";
+
 // The fragment as command-line words: "print=1-16,40" is --print with
 // each of its comma-separated words; anything else is one address.
 std::vector<std::string> fragmentWords(std::string_view fragment) {
@@ -56,21 +59,48 @@ std::vector<std::string> fragmentWords(std::string_view fragment) {
     return words;
 }
 
-CommandLine readFragment() {
-    std::vector<char> text(64);
-    const int length = quorl_fragment(text.data(), static_cast<int>(text.size()));
-    if (length >= static_cast<int>(text.size())) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        quorl_fragment(text.data(), static_cast<int>(text.size()));
+// A message of the command line's parser, in the page's own words: the
+// page's form of --print is #print=, and it has no options.
+std::string inPageForm(std::string message) {
+    if (message.find(" option") != std::string::npos) return std::string(kPageForms);
+    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"\"--print\"", "#print="},
+                                   {"--print ", "#print="}}) {
+        for (std::size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size())) {
+            message.replace(at, from.size(), to);
+        }
     }
-    const std::vector<std::string> words = fragmentWords(text.data());
+    return message;
+}
+
+CommandLine pageError(std::string message) {
+    CommandLine command;
+    command.action = CommandLine::Action::Error;
+    command.error = std::move(message);
+    return command;
+}
+
+CommandLine readFragment() {
+    std::string text(64, '\0');
+    int length = quorl_fragment(text.data(), static_cast<int>(text.size()));
+    if (length >= static_cast<int>(text.size())) {
+        text.assign(static_cast<std::size_t>(length) + 1, '\0');
+        length = quorl_fragment(text.data(), static_cast<int>(text.size()));
+    }
+    text.resize(static_cast<std::size_t>(length));
+    // A control character (%00, %0A) would cut the fragment short or hide
+    // in it: no address holds one.
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return pageError("quorl-switches: the page address holds a control character; " + std::string(kPageForms));
+        }
+    }
+    const std::vector<std::string> words = fragmentWords(text);
     CommandLine command = quorl::parseCommandLine(std::vector<std::string_view>(words.begin(), words.end()));
     if (command.action == CommandLine::Action::Help || command.action == CommandLine::Action::Version ||
         command.action == CommandLine::Action::PrintSvg) {
-        command = CommandLine{};
-        command.action = CommandLine::Action::Error;
-        command.error = "the page takes an address (#200, #0xC8, #C8h) or #print= and addresses";
+        return pageError(std::string(kPageForms));
     }
+    if (command.action == CommandLine::Action::Error) command.error = inPageForm(command.error);
     return command;
 }
 
@@ -107,14 +137,27 @@ int main() {
     console.onPointerPress([&viewer](int row, int column) {
         return quorl::keysToFlip(quorl::switchAtCell(row, column), viewer.nodeAddress, viewer.jumpIndex);
     });
+    // Words for what the last keys changed: the address, else the jump
+    // size or the readout's form (both also show on the screen).
     int described = -1;
+    int jumpSaid = viewer.jumpSize;
+    std::string modeSaid = "Decimal";
     device.afterShow([&] {
-        if (viewer.nodeAddress == described) return;
-        described = viewer.nodeAddress;
-        quorl_describe(describe(described).c_str());
-        if (!fixedSheet) {
-            quorl_sheet(quorl::switchSheet({AddressArgument{described, false}}, quorl::SheetGlyphs::Unicode).c_str());
+        if (viewer.nodeAddress != described) {
+            described = viewer.nodeAddress;
+            quorl_describe(describe(described).c_str());
+            if (!fixedSheet) {
+                quorl_sheet(
+                    quorl::switchSheet({AddressArgument{described, false}}, quorl::SheetGlyphs::Unicode).c_str());
+            }
+        } else if (viewer.jumpSize != jumpSaid) {
+            quorl_describe(("PgUp and PgDn jump by " + std::to_string(viewer.jumpSize) + ".").c_str());
+        } else if (!viewer.readoutMode.empty() && viewer.readoutMode != modeSaid) {
+            quorl_describe(viewer.readoutMode == "Decimal" ? "The address shows in decimal."
+                                                           : "The address shows in hexadecimal.");
         }
+        jumpSaid = viewer.jumpSize;
+        if (!viewer.readoutMode.empty()) modeSaid = viewer.readoutMode;
     });
 
     std::optional<quorl::Viewer::StartAt> start;

@@ -31,6 +31,19 @@ target_link_options(quorl-switches-single PRIVATE ${QUORL_WEB_LINK_OPTIONS} -sSI
 set_target_properties(quorl-switches-single PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/single
                       LINK_DEPENDS ${QUORL_PAGE_DIR}/page.js)
 
+# The home-screen icon that iOS and older Android take only as a PNG, made
+# from the SVG icon.
+find_program(QUORL_RSVG_CONVERT rsvg-convert)
+if(NOT QUORL_RSVG_CONVERT)
+  message(FATAL_ERROR "The web page's PNG icon needs rsvg-convert (apt-get install librsvg2-bin)")
+endif()
+add_custom_command(
+  OUTPUT ${QUORL_SITE_DIR}/icon.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORL_SITE_DIR}
+  COMMAND ${QUORL_RSVG_CONVERT} --width 180 --height 180 --output ${QUORL_SITE_DIR}/icon.png ${QUORL_PAGE_DIR}/icon.svg
+  DEPENDS ${QUORL_PAGE_DIR}/icon.svg
+  COMMENT "Making the PNG icon")
+
 set(QUORL_PAGE_SOURCES ${QUORL_PAGE_DIR}/index.html ${QUORL_PAGE_DIR}/manifest.webmanifest
     ${QUORL_PAGE_DIR}/icon.svg ${QUORL_PAGE_DIR}/sw.js.in ${QUORL_PAGE_DIR}/assemble.cmake)
 add_custom_command(
@@ -39,7 +52,7 @@ add_custom_command(
           -DSINGLE_SCRIPT=${PROJECT_BINARY_DIR}/single/quorl-switches-single.js
           -DSINGLE_PAGE=${PROJECT_BINARY_DIR}/quorl-switches.html -DVERSION=${PROJECT_VERSION}
           -P ${QUORL_PAGE_DIR}/assemble.cmake
-  DEPENDS quorl-switches quorl-switches-single ${QUORL_PAGE_SOURCES}
+  DEPENDS quorl-switches quorl-switches-single ${QUORL_PAGE_SOURCES} ${QUORL_SITE_DIR}/icon.png
   COMMENT "Assembling the web page")
 add_custom_target(web-page ALL DEPENDS ${QUORL_SITE_DIR}/index.html ${QUORL_SITE_DIR}/sw.js
                   ${PROJECT_BINARY_DIR}/quorl-switches.html)

@@ -27,6 +27,9 @@
 #include "terminal_device.h"
 #include "terminal_modes.h"
 #include "terminal_profile.h"
+#include "text_console.h"
+#include "viewer.h"
+#include "windows_console_profile.h"
 
 namespace quorl::bench {
 namespace {
@@ -259,6 +262,12 @@ int run(int argc, char** argv) {
         terminalOf("xterm-kitty", "xterm-kitty", false, false, "truecolor"),
         terminalOf("alacritty", "alacritty", false, false, "truecolor"),
         terminalOf("mlterm", "mlterm", false),
+        Terminal{"windows", windowsConsoleProfile(false, true)},
+        Terminal{"windows+REP", [] {
+                     TerminalProfile profile = windowsConsoleProfile(false, true);
+                     profile.repeatCharacter = true;
+                     return profile;
+                 }()},
     };
     const std::vector<Key> keys = {
         {"Up", {"\x1b[A"}},
@@ -318,9 +327,13 @@ int run(int argc, char** argv) {
     std::printf("  %-16s %-24s %6s %9s %9s %7s %7s  %s\n", "TERM", "session", "keys", "bytes", "minimum", "mean",
                 "worst", "worst key (bytes / minimum)");
     for (const Terminal& t : terminals) {
-        // One profile per colour depth: the others differ only in erases.
+        // One profile per colour depth (the others differ only in erases),
+        // and the Windows consoles' with and without REP.
         const std::string_view term = t.term;
-        if (term != "xterm" && term != "xterm-256color" && term != "24-bit" && term != "tmux-256color") continue;
+        if (term != "xterm" && term != "xterm-256color" && term != "24-bit" && term != "tmux-256color" &&
+            !term.starts_with("windows")) {
+            continue;
+        }
         for (const auto& [name, typed] : {std::pair{"cycle of ten, ten times", &cycles},
                                           std::pair{"1,000 random keys", &random},
                                           std::pair{"200 random clicks", &clicks}}) {

@@ -14,4 +14,4 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/packaging-zip.cmake)
 set(CPACK_STRIP_FILES ON)
-quorl_zip_package(win64)
+quorl_zip_package(${QUORL_WINDOWS_BITS})

@@ -6,15 +6,23 @@ measured the same way: page_bench.py SITE EMPTY_PAGE [JSON_OUT].
   script), gzipped (-9) as a server would send it;
 - first full screen: navigation start to the end of the first frame of
   80x25 cells on the canvas, median of 9 fresh navigations;
+- the same first full screen on a phone held upright (390x844 at 3x,
+  the switches close up);
 - a key: keydown to its changed cells drawn, and to the next animation
-  frame (the frame that shows them), median over a 40-key script."""
+  frame (the frame that shows them), median over a 40-key script;
+- the first key's tone: keydown to the tone's start, in Chromium and in
+  Firefox ESR (with a PulseAudio null sink);
+- Lighthouse's performance score, mobile and desktop, where the npm tools
+  are in the build folder (tests/web/install-npm-tools)."""
 
 import asyncio
 import gzip
 import json
 import os
 import statistics
+import subprocess
 import sys
+import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
@@ -46,6 +54,60 @@ def gzipped(folder, path):
         return len(gzip.compress(file.read(), 9, mtime=0))
 
 
+async def first_screen_on_phone(url):
+    browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
+    try:
+        starts = []
+        for _ in range(RUNS):
+            await browser.navigate(url)
+            starts.append(await browser.evaluate("quorlPage.stats.firstFullScreen"))
+        return statistics.median(starts)
+    finally:
+        await browser.close()
+
+
+async def first_tone(url, engine):
+    """The first key's tone: from the keydown to the tone's start, median
+    of 5 fresh browsers (Firefox with a PulseAudio null sink), the key a
+    second after the first screen, as a hand's first key comes."""
+    if engine == "firefox":
+        import bidi
+        if not os.path.exists(bidi.FIREFOX):
+            return None
+        make = bidi.Browser
+    else:
+        make = Browser
+    delays = []
+    for _ in range(5):
+        browser = await make().start()
+        try:
+            await browser.navigate(url)
+            await asyncio.sleep(1)
+            await browser.evaluate("window.keyAt = 0; addEventListener('keydown', () => { if (!keyAt) keyAt = performance.now(); }, true)")
+            await browser.key("x", "KeyX", 88, text="x")
+            await browser.wait_for("quorlPage.tones.length > 0", 10)
+            delays.append(await browser.evaluate("quorlPage.tones[0].requested - keyAt"))
+        finally:
+            await browser.close()
+    return statistics.median(delays), min(delays), max(delays)
+
+
+def lighthouse_performance(url, preset):
+    tool = os.path.join(os.path.dirname(SITE), "npm", "node_modules", "lighthouse", "cli", "index.js")
+    if not os.path.exists(tool):
+        return None
+    with tempfile.TemporaryDirectory(prefix="quorl-lighthouse-") as folder:
+        report = os.path.join(folder, "report.json")
+        command = ["node", tool, url, "--quiet", "--only-categories=performance", "--output=json",
+                   "--output-path=" + report, "--chrome-path=" + os.environ.get("QUORL_CHROMIUM", "/usr/bin/chromium"),
+                   "--chrome-flags=--headless --disable-gpu --no-first-run" + (" --no-sandbox" if os.geteuid() == 0 else "")]
+        if preset == "desktop":
+            command.append("--preset=desktop")
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+        with open(report, encoding="utf-8") as file:
+            return json.load(file)["categories"]["performance"]["score"]
+
+
 async def measure(url, folder, ready, hooks):
     browser = await Browser().start(width=1300, height=900)
     try:
@@ -60,7 +122,8 @@ async def measure(url, folder, ready, hooks):
         # The service worker's script, which the browser fetches for the worker.
         if os.path.exists(os.path.join(folder, "sw.js")):
             paths.add("/sw.js")
-        paths = sorted(paths)
+        # (A path the server has not, as the empty page's favicon.ico, was a 404.)
+        paths = sorted(p for p in paths if os.path.exists(os.path.join(folder, urllib.parse.unquote(p.lstrip("/")) or "index.html")))
         await browser.evaluate(hooks)
         changed, framed = [], []
         for key, vk in KEYS:
@@ -85,6 +148,11 @@ async def main():
                              "typeof quorlPage == 'object' && quorlPage.stats.frames > 0", PAGE_HOOKS)
         empty = await measure(empty_server.url + os.path.basename(EMPTY), os.path.dirname(EMPTY),
                               "window.firstFullScreen > 0", EMPTY_HOOKS)
+        page["phone_first_full_screen_ms"] = await first_screen_on_phone(page_server.url + "index.html")
+        page["first_tone_ms"] = {engine: await first_tone(page_server.url + "index.html", engine)
+                                 for engine in ("chromium", "firefox")}
+        page["lighthouse_performance"] = {preset: lighthouse_performance(page_server.url + "index.html", preset)
+                                          for preset in ("mobile", "desktop")}
     finally:
         page_server.stop()
         empty_server.stop()
@@ -94,6 +162,12 @@ async def main():
                  "%s %d" % (p.lstrip("/"), n) for p, n in page["files"].items())), "%d B" % empty["bytes_gzipped"], "<= 40 KB"),
             ("navigation to the first full screen, median of %d" % RUNS, "%.1f ms" % page["first_full_screen_ms"],
              "%.1f ms" % empty["first_full_screen_ms"], "<= 100 ms"),
+            ("the same, upright on a 390x844 phone at 3x", "%.1f ms" % page["phone_first_full_screen_ms"], "", "<= 100 ms"),
+            ("first key to its tone, median of 5 (range), Chromium / Firefox", " / ".join(
+                "%.0f ms (%.0f to %.0f)" % page["first_tone_ms"][e] if page["first_tone_ms"][e] else "-"
+                for e in ("chromium", "firefox")), "", ""),
+            ("Lighthouse performance, mobile / desktop", " / ".join(
+                "%s" % page["lighthouse_performance"][p] for p in ("mobile", "desktop")), "", "1.00"),
             ("key to its changed cells, median", "%.2f ms" % page["key_to_cells_ms"], "%.2f ms" % empty["key_to_cells_ms"], ""),
             ("key to the next painted frame, median", "%.1f ms" % page["key_to_frame_ms"],
              "%.1f ms" % empty["key_to_frame_ms"], "")]

@@ -25,6 +25,20 @@ bool isNumber(std::string_view body) {
 
 constexpr bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
 
+// "row;column", each a short run of digits and at least 1.
+std::optional<CursorReport> cursorReportOf(std::string_view body) {
+    const auto separator = body.find(';');
+    if (separator == std::string_view::npos) return std::nullopt;
+    const std::string_view fields[] = {body.substr(0, separator), body.substr(separator + 1)};
+    int values[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        if (!isNumber(fields[i]) || fields[i].size() > 5) return std::nullopt;
+        for (const char digit : fields[i]) values[i] = values[i] * 10 + (digit - '0');
+        if (values[i] == 0) return std::nullopt;
+    }
+    return CursorReport{values[0], values[1]};
+}
+
 // "b;x;y" of an SGR mouse report: exactly three decimal numbers. Nothing
 // for any other body; no terminal sends a number of more than six digits.
 std::optional<std::array<int, 3>> sgrMouseNumbers(std::string_view body) {
@@ -68,8 +82,9 @@ std::optional<std::chrono::milliseconds> KeyDecoder::pendingWait() const {
     case State::Escape:
     case State::EscapeEscape:
         // ESC ESC is the Esc key unless a sequence follows at once (Alt+Up),
-        // so it waits no longer than a lone ESC.
-        return options_.escWait;
+        // so it waits no longer than a lone ESC; unless an answer is owed,
+        // whose rest a slow link may bring well after its ESC.
+        return awaitingReport_ ? options_.sequenceWait : options_.escWait;
     default:
         return options_.sequenceWait;
     }
@@ -139,6 +154,8 @@ void KeyDecoder::step(std::uint8_t byte) {
             keep(byte);
             bodyStart_ = pending_.size();
             state_ = State::SgrMouse;
+        } else if (finishAsReport(byte)) {
+            // The answer owed, not a key.
         } else if ((byte == '$' && isNumber(body())) || (byte >= 0x40 && byte <= 0x7E)) {
             // '$' is an intermediate byte, but rxvt ends Shift+key with it.
             finish(overflowed_ ? Key::unknown()
@@ -269,6 +286,18 @@ void KeyDecoder::finish(std::optional<Key> key) {
     utf8Missing_ = 0;
     alt_ = false;
     overflowed_ = false;
+}
+
+bool KeyDecoder::finishAsReport(std::uint8_t final) {
+    if (!awaitingReport_ || final != 'R' || overflowed_) return false;
+    const std::optional<CursorReport> report = cursorReportOf(body());
+    if (!report) return false;
+    // ESC before the answer is the Esc key typed just before it came.
+    const bool escapeBefore = alt_;
+    awaitingReport_ = false;
+    report_ = report;
+    finish(escapeBefore ? std::optional<Key>(Key::ordinary(kEscByte)) : std::nullopt);
+    return true;
 }
 
 std::string_view KeyDecoder::body() const { return std::string_view(pending_).substr(bodyStart_); }

@@ -3,7 +3,9 @@
 // taken out in the order they came, and an unfinished prefix
 // (a lone ESC, a sequence cut off by the link) is decided only when the
 // caller reports that its wait ran out with no new input. The decoder owns
-// no file descriptor and reads no clock.
+// no file descriptor and reads no clock. Besides keys it reads the one
+// answer the terminal may owe (a cursor position report), and only while
+// the caller says that question is out.
 #pragma once
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "key.h"
@@ -20,6 +23,12 @@
 #include "mouse_report.h"
 
 namespace quorl {
+
+// Where the terminal says its cursor is, 1-based, as CSI row ; column R.
+struct CursorReport {
+    int row = 0;
+    int column = 0;
+};
 
 class KeyDecoder {
 public:
@@ -64,6 +73,18 @@ public:
 
     [[nodiscard]] std::size_t buffered() const { return pending_.size(); }
 
+    // A cursor position report has been asked for. Until it has come, or
+    // the caller stops waiting, CSI row ; column R is that answer and no key
+    // (it is also F3 with modifiers), and a lone ESC waits as long as a
+    // started sequence: it may be the answer's first byte. One answer counts;
+    // after it the same bytes are keys again.
+    void awaitCursorReport() { awaitingReport_ = true; }
+    void stopAwaitingReport() { awaitingReport_ = false; }
+    [[nodiscard]] bool awaitingReport() const { return awaitingReport_; }
+
+    // The answer, once it has come; taken once.
+    std::optional<CursorReport> takeCursorReport() { return std::exchange(report_, std::nullopt); }
+
 private:
     // Where the bytes of the key being decoded have got to.
     enum class State : std::uint8_t {
@@ -83,6 +104,7 @@ private:
     void startUtf8(std::uint8_t lead);
     void keep(std::uint8_t byte);
     void finish(std::optional<Key> key);
+    [[nodiscard]] bool finishAsReport(std::uint8_t final);
     void finishMouse();
     void finishSgrMouse(char final);
     [[nodiscard]] std::string_view body() const;
@@ -96,6 +118,8 @@ private:
     std::uint8_t utf8Missing_ = 0;
     bool alt_ = false;            // an extra ESC came before the sequence
     bool overflowed_ = false;     // bytes past kMaxSequence were dropped
+    bool awaitingReport_ = false;
+    std::optional<CursorReport> report_;
 };
 
 }  // namespace quorl

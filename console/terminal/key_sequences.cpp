@@ -47,8 +47,9 @@ constexpr FinalRow kFinalKeys[] = {
     {kCsiOrSs3, 'E', scan(Centre)},
     {kCsi, 'G', scan(Centre)},
     {kCsi, 'Z', scan(ShiftTab)},
-    // SS3 P..S from xterm, CSI P..S from kitty. CSI R is never taken for a
-    // cursor position report: the program asks for none.
+    // SS3 P..S from xterm, CSI P..S from kitty. CSI R is also the answer
+    // to a cursor position report: the decoder takes it for one only while
+    // that question is out, and asks here only when it is not.
     {kCsiOrSs3, 'P', scan(F1)},
     {kCsiOrSs3, 'Q', scan(F2)},
     {kCsiOrSs3, 'R', scan(F3)},

@@ -142,7 +142,8 @@ bool PosixTerminal::takeOver() {
         if (arrived.test(SIGTSTP)) TerminalSignals::stopAsUnhandled();
     }
     armRestore();
-    deliver(enterBytes_, false);
+    // A terminal that takes nothing now gets them before the next frame.
+    enterOwed_ = !deliver(enterBytes_, false);
     return true;
 }
 
@@ -159,7 +160,9 @@ void PosixTerminal::release() {
     sigset_t before;
     sigfillset(&all);  // a macro on some hosts (macOS): no ::
     ::sigprocmask(SIG_BLOCK, &all, &before);
-    restoreTerminal(kRestoreWaitMs);
+    // A terminal that took nothing for the exit's whole wait is not waited
+    // for again.
+    restoreTerminal(stalled_ ? kRestoreAtOnce : kRestoreWaitMs);
     const SignalSet arrived = signals_.drain();
     signals_.uninstall();
     closeOwnedFd();
@@ -178,17 +181,24 @@ void PosixTerminal::readSize() {
 
 void PosixTerminal::write(std::string_view bytes) {
     if (gone_ || released_ || stalled_) return;
+    // A frame is owed already, painting everything once the terminal takes
+    // bytes again; waiting for room now would only keep keys unread.
+    if (frameDropped_ && !closing_) return;
     // CAN ends whatever escape sequence the dropped frame left open.
     if (frameCut_ && !deliver("\x18", true)) return;
     frameCut_ = false;
+    if (enterOwed_ && !closing_) {
+        enterOwed_ = !deliver(enterBytes_, false);
+        if (enterOwed_) return;
+    }
     deliver(bytes, true);
 }
 
 void PosixTerminal::closing() { closing_ = true; }
 
-PosixTerminal::Room PosixTerminal::waitForRoom() {
+PosixTerminal::Room PosixTerminal::waitForRoom(int waitMs) {
     WaitTarget targets[2] = {{outFd_, WaitTarget::For::Writing}, {signals_.fd(), WaitTarget::For::Reading}};
-    const int ready = waitForDescriptors(targets, closing_ ? kRestoreWaitMs : -1);
+    const int ready = waitForDescriptors(targets, waitMs);
     if (ready == 0) return Room::TimedOut;
     // EINTR: a handler ran, and its byte is in the pipe.
     if (targets[1].ready || (ready < 0 && errno == EINTR)) return Room::Signal;
@@ -198,10 +208,12 @@ PosixTerminal::Room PosixTerminal::waitForRoom() {
 // Sends all of `bytes`, retrying EINTR and finishing short writes. A full
 // terminal is waited for together with the signal pipe, and the
 // signals are handled there: an ending one ends the program at once. With
-// `dropOnRepaint`, a signal that makes a repaint due (a resize, a resume)
-// drops the rest, now out of date. While the program is closing a terminal
-// that takes nothing is waited for no longer than the restore would wait,
-// and then given up. False when bytes were left unsent.
+// `dropOnRepaint` (a frame), a signal that makes a repaint due (a resize, a
+// resume) drops the rest, now out of date. A terminal that takes nothing
+// for kFrameWaitMs has the rest dropped too, so that no output keeps the
+// keys unread; while the program is closing it is waited for as long as
+// the restore would wait, and then given up. False when bytes were left
+// unsent.
 bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
     bool sentSome = false;
     // True when the signals that came make the rest of the bytes stale.
@@ -211,14 +223,27 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
         frameCut_ = frameCut_ || sentSome;
         return true;
     };
+    const int waitMs = closing_ ? kRestoreWaitMs : kFrameWaitMs;
+    // The terminal took nothing for the whole wait: the rest is given up.
+    const auto giveUp = [&] {
+        if (closing_) {
+            stalled_ = true;
+        } else {
+            frameCut_ = frameCut_ || sentSome;
+            frameDropped_ = true;
+        }
+    };
     while (!bytes.empty() && !gone_ && !stalled_) {
         // A blocking description (shared with the shell when the program
         // has none of its own) is written only once it has room, so that a
         // terminal that takes nothing keeps the program in the wait, where a
         // signal reaches it, and not in write().
         if (waitBeforeWrite_) {
-            const Room room = waitForRoom();
-            if (room == Room::TimedOut) stalled_ = true;
+            const Room room = waitForRoom(waitMs);
+            if (room == Room::TimedOut) {
+                giveUp();
+                return false;
+            }
             if (room == Room::Signal && handleCuts()) return false;
             if (room != Room::Writable) continue;
         }
@@ -235,8 +260,11 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const Room room = waitForRoom();
-            if (room == Room::TimedOut) stalled_ = true;
+            const Room room = waitForRoom(waitMs);
+            if (room == Room::TimedOut) {
+                giveUp();
+                return false;
+            }
             if (room == Room::Signal && handleCuts()) return false;
             continue;
         }
@@ -247,7 +275,9 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
 }
 
 void PosixTerminal::suspend() {
-    // Stop as the shell expects, with the terminal given back first.
+    // Stop as the shell expects, with the terminal given back first and
+    // the answer it owes read, so that the shell does not get it.
+    readOwedAnswer();
     restoreTerminal(kRestoreAtOnce);
     TerminalSignals::stopAsUnhandled();
     // Continued. The modes found now are the ones the shell handed back
@@ -257,12 +287,36 @@ void PosixTerminal::suspend() {
     saveTerminalModes();
 }
 
+// Reads what the terminal sends until the answer it owes is in or its time
+// is up; only while the program is in the terminal's foreground, since a
+// read from the background would stop it.
+void PosixTerminal::readOwedAnswer() {
+    if (!owed_) return;
+    const OwedAnswer owed = std::move(*owed_);
+    owed_.reset();
+    if (!inTerminalForeground()) return;
+    while (!gone_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(owed.until - Clock::now());
+        if (left.count() <= 0) return;
+        WaitTarget input[1] = {{inFd_, WaitTarget::For::Reading}};
+        const int ready = waitForDescriptors(input, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || !input[0].ready) return;
+        char buffer[256];
+        const auto n = ::read(inFd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;
+        if (owed.take(std::string_view(buffer, static_cast<std::size_t>(n)))) return;
+    }
+}
+
 void PosixTerminal::handleSignals() {
     SignalSet arrived = signals_.drain();
-    const auto endIfAsked = [&arrived] {
+    const auto endIfAsked = [this, &arrived] {
         // Asked to end from outside: give the terminal back without waiting
         // for it, then end as that signal ends a process.
         if (const int signal = TerminalSignals::endingSignal(arrived); signal != 0) {
+            readOwedAnswer();
             restoreTerminal(kRestoreAtOnce);
             TerminalSignals::dieAsUnhandled(signal);
         }
@@ -306,10 +360,17 @@ TerminalInput PosixTerminal::read(std::optional<std::chrono::milliseconds> timeo
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
         }
-        WaitTarget targets[2] = {{inFd_, WaitTarget::For::Reading}, {signals_.fd(), WaitTarget::For::Reading}};
+        // After a dropped frame, the terminal taking bytes again is news too.
+        WaitTarget targets[3] = {{inFd_, WaitTarget::For::Reading},
+                                 {signals_.fd(), WaitTarget::For::Reading},
+                                 {frameDropped_ ? outFd_ : -1, WaitTarget::For::Writing}};
         const int ready = waitForDescriptors(targets, waitMs);
         if (ready < 0 && errno != EINTR) gone_ = true;
         if (targets[1].ready) handleSignals();
+        if (targets[2].ready) {
+            frameDropped_ = false;
+            repaintDue_ = true;
+        }
         // Ready with data, or hung up: then the read says so (end of file
         // or EIO).
         if (targets[0].ready) {

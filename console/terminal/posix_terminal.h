@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ public:
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
     void release() override;
     void closing() override;
+    void owe(std::optional<OwedAnswer> answer) override { owed_ = std::move(answer); }
+
+    // How long a frame (or the entry sequence) waits for a terminal that
+    // takes nothing before the rest of it is dropped; the next frame paints
+    // what it missed.
+    static constexpr int kFrameWaitMs = 250;
 
 private:
     PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalProfile& profile);
@@ -41,7 +48,8 @@ private:
     bool takeOver();
     bool deliver(std::string_view bytes, bool dropOnRepaint);
     enum class Room { Writable, Signal, TimedOut };
-    Room waitForRoom();
+    Room waitForRoom(int waitMs);
+    void readOwedAnswer();
     void handleSignals();
     void suspend();
     void readSize();
@@ -63,10 +71,17 @@ private:
     bool frameCut_ = false;
     // The program is ending: a terminal that takes nothing is not waited for long.
     bool closing_ = false;
-    // It took nothing for that long: nothing more is sent but the restore.
+    // It took nothing for that long: nothing more is sent but the restore,
+    // and that without waiting again.
     bool stalled_ = false;
     // The last read took a key or two and left the input empty.
     bool inputDrained_ = false;
+    // A frame was dropped because the terminal took nothing: once it takes
+    // bytes again, the next read asks for everything to be painted.
+    bool frameDropped_ = false;
+    // The entry sequence found no room in time: it goes before the next frame.
+    bool enterOwed_ = false;
+    std::optional<OwedAnswer> owed_;
 };
 
 }  // namespace quorl

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,17 @@ public:
     // The program is ending: what is written from now on is its exit, and a
     // terminal that takes nothing is waited for only a short while.
     virtual void closing() {}
+
+    // A question asked of the terminal whose answer has not come yet. A way
+    // out or a stop that does not pass through the key loop (a signal)
+    // first reads, until `until` at most, what the terminal sends and hands
+    // it to `take`, which says when the answer is in: the answer never
+    // reaches the shell.
+    struct OwedAnswer {
+        Clock::time_point until;
+        std::function<bool(std::string_view)> take;
+    };
+    virtual void owe(std::optional<OwedAnswer> answer) { (void)answer; }
 
     // Gives the terminal back as it was found: modes, cursor, screen.
     virtual void release() = 0;

@@ -23,12 +23,10 @@ TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profil
 
 void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
+    if (profile_.checkGlyphWidth && profile_.answersSoon && !probeSent_) awaitAnswerBriefly();
     shownSize_ = terminal_.size();
     std::string frame = presenter_.render(screen, shownSize_);
-    if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) {
-        frame.insert(0, GlyphWidthProbe::request());
-        probeSent_ = true;
-    }
+    if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) ask(frame);
     frame += bells_;
     bells_.clear();
     if (!frame.empty()) terminal_.write(frame);
@@ -49,15 +47,14 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
         timeout = timeout ? std::min(*timeout, left) : left;
     }
     TerminalInput input = terminal_.read(timeout);
-    if (probeSent_ && !probe_.answered()) {
-        input.bytes = probe_.filter(input.bytes);
-        // The next frame paints every cell again, in ASCII.
-        if (probe_.answered() && probe_.wide()) presenter_.drawAscii();
-    }
+    // Past its wait the answer is not expected any more: what looks like
+    // it is typed.
+    if (decoder_.awaitingReport() && terminal_.now() >= answerDue_) stopAwaitingAnswer();
     if (!input.bytes.empty()) {
         decoder_.feed(input.bytes);
         lastInput_ = terminal_.now();
     }
+    takeAnswer();
     if (input.repaint) presenter_.invalidate();
 
     DeviceInput out;
@@ -80,6 +77,64 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
         }
     }
     return out;
+}
+
+void TerminalDevice::ask(std::string& frame) {
+    frame.insert(0, GlyphWidthProbe::request());
+    probeSent_ = true;
+    answerDue_ = terminal_.now() + kAnswerWait;
+    decoder_.awaitCursorReport();
+    terminal_.owe(Terminal::OwedAnswer{answerDue_, [this](std::string_view bytes) {
+                                           decoder_.feed(bytes);
+                                           lastInput_ = terminal_.now();
+                                           return !decoder_.awaitingReport();
+                                       }});
+}
+
+// The question goes out alone, and the first frame waits for the answer a
+// short while.
+void TerminalDevice::awaitAnswerBriefly() {
+    std::string question;
+    ask(question);
+    terminal_.write(question);
+    readUntilAnswered(terminal_.now() + kFirstFrameWait);
+    takeAnswer();
+}
+
+// Keys that come meanwhile wait in the decoder.
+void TerminalDevice::readUntilAnswered(Clock::time_point until) {
+    while (decoder_.awaitingReport()) {
+        const auto left = until - terminal_.now();
+        if (left <= Clock::duration::zero()) return;
+        const TerminalInput input = terminal_.read(ceilMilliseconds(left));
+        if (!input.bytes.empty()) {
+            decoder_.feed(input.bytes);
+            lastInput_ = terminal_.now();
+        }
+        if (input.closed) return;
+    }
+}
+
+void TerminalDevice::takeAnswer() {
+    const std::optional<CursorReport> answer = decoder_.takeCursorReport();
+    if (!answer) return;
+    terminal_.owe(std::nullopt);
+    // The next frame paints every cell again, in ASCII.
+    if (GlyphWidthProbe::wide(*answer)) presenter_.drawAscii();
+}
+
+void TerminalDevice::stopAwaitingAnswer() {
+    decoder_.stopAwaitingReport();
+    terminal_.owe(std::nullopt);
+}
+
+void TerminalDevice::closing() {
+    // The answer still out is read before the terminal goes back to the
+    // shell; keys that come meanwhile are the program's last and do nothing.
+    readUntilAnswered(answerDue_);
+    takeAnswer();
+    stopAwaitingAnswer();
+    terminal_.closing();
 }
 
 void TerminalDevice::addClick(const MouseReport& report, std::vector<Key>& keys) const {

@@ -25,10 +25,23 @@ public:
     void startTone(int hertz, std::chrono::milliseconds length) override;
     DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override;
     [[nodiscard]] Clock::time_point now() const override { return terminal_.now(); }
-    void closing() override { terminal_.closing(); }
+    void closing() override;
     void release() override;
 
+    // How long the answer to the question is waited for, from when it is
+    // asked; later, bytes that look like it are keys. A way out waits for
+    // it as long, so that it does not reach the shell.
+    static constexpr std::chrono::milliseconds kAnswerWait{1000};
+    // How long the first frame waits for the answer where the terminal is
+    // known to answer soon; elsewhere it does not wait.
+    static constexpr std::chrono::milliseconds kFirstFrameWait{100};
+
 private:
+    void ask(std::string& frame);
+    void awaitAnswerBriefly();
+    void readUntilAnswered(Clock::time_point until);
+    void takeAnswer();
+    void stopAwaitingAnswer();
     // A left-button press as a pointer press on the screen's cell under it,
     // where the last frame placed the screen; nothing for any other report,
     // for a press beside the screen, or while the size notice shows.
@@ -40,8 +53,8 @@ private:
     KeyDecoder decoder_;
     // Asked with the first frame where the glyphs may be drawn wide; a wide
     // answer turns the presenter to the ASCII stand-ins.
-    GlyphWidthProbe probe_;
     bool probeSent_ = false;
+    Clock::time_point answerDue_{};
     std::string bells_;  // bell bytes due with the next frame
     TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made
     Clock::time_point lastInput_{};

@@ -219,6 +219,8 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.linuxConsole = term == "linux" && !isSet(environment.tmux) && !isSet(environment.sty);
     // The Linux console draws every glyph of its font one cell wide.
     profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
+    profile.answersSoon =
+        profile.checkGlyphWidth && (isSet(environment.xtermVersion) || !environment.otherTerminalMarkers.empty());
     const Features features = featuresOf(term, {.environment = environment,
                                                 .inTmux = isSet(environment.tmux),
                                                 .inScreen = isSet(environment.sty),

@@ -23,6 +23,11 @@ struct TerminalProfile {
     // Ambiguous width): the terminal is asked where one leaves the cursor.
     // Off where the glyphs are ASCII or the user has said which to draw.
     bool checkGlyphWidth = false;
+    // The terminal is known by its own marker to answer that question
+    // within a few tens of milliseconds (VTE takes about 25, xterm and
+    // mlterm 2): the first frame waits briefly for the answer, so that it
+    // is drawn once, in the right glyphs.
+    bool answersSoon = false;
     // The Linux console itself: no alternate screen, bright backgrounds
     // unavailable, bell pitch and length settable.
     bool linuxConsole = false;

@@ -67,9 +67,17 @@ void armRestore() { gRestore.armed = 1; }
 // The modes come first: they never wait for output, and a terminal that
 // takes no output (flow stopped, a frozen link) must still get them. On a
 // terminal that has hung up both calls fail at once with EIO.
+bool inTerminalForeground() noexcept {
+    const int savedErrno = errno;
+    const pid_t foreground = ::tcgetpgrp(gRestore.modesFd);
+    errno = savedErrno;
+    return foreground < 0 || foreground == ::getpgrp();
+}
+
 void restoreTerminal(int waitMs) noexcept {
     if (gRestore.armed == 0) return;
     gRestore.armed = 0;
+    if (!inTerminalForeground()) return;
     const int savedErrno = errno;
     // TCSANOW: the draining forms can block for ever on a dead terminal.
     ::tcsetattr(gRestore.modesFd, TCSANOW, &gRestore.saved);

@@ -29,10 +29,17 @@ const termios& savedTerminalModes();
 // The terminal is the program's from now on: the next restore gives it back.
 void armRestore();
 
+// Whether the program's process group is the terminal's foreground one (or
+// the terminal, hung up, cannot say). Out of the foreground, touching the
+// terminal's modes or reading it stops the program (SIGTTOU, SIGTTIN).
+bool inTerminalForeground() noexcept;
+
 // Gives the terminal back: the saved modes at once, then the restore bytes,
 // waiting at most `waitMs` for room. Does nothing unless armed, and disarms:
 // every way out may call it, from a handler or not, as often as it likes.
-// Keeps errno.
+// Out of the foreground (continued in the background after a stop from
+// outside) the terminal is someone else's now: it is left as it is, as a
+// program started in the background leaves it. Keeps errno.
 void restoreTerminal(int waitMs) noexcept;
 
 }  // namespace quorl

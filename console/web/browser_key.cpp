@@ -1,5 +1,7 @@
 #include "browser_key.h"
 
+#include <algorithm>
+
 #include "pc_keyboard.h"
 
 namespace quorl {
@@ -70,7 +72,14 @@ std::optional<Key> browserKey(std::string_view keyName, std::uint8_t modifiers) 
         return code == 0 ? Key::unknown() : Key::ordinary(code);
     }
     const std::optional<char32_t> character = singleCharacter(keyName);
-    if (!character) return std::nullopt;  // Shift, Control, Dead, Process...
+    if (!character) {
+        // A key that types several code points (a lam-alef, a letter with a
+        // combining accent) is a key the PC has not; the key names of the
+        // browser's own (Shift, Control, Dead, Process...) are ASCII.
+        const bool typed = std::any_of(keyName.begin(), keyName.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        return typed ? std::optional<Key>(Key::unknown()) : std::nullopt;
+    }
     // Ctrl and Alt together is AltGr on many layouts: what it types counts.
     if (alt && !ctrl) return pc::altKey(*character < 0x80 ? static_cast<std::uint8_t>(*character) : 0);
     if (ctrl && !alt) {

@@ -22,9 +22,14 @@ DWORD virtualTerminalOutputMode(DWORD userMode) {
 }
 
 DWORD inputModeForRun(DWORD userMode, bool mouse) {
+    const DWORD records = ENABLE_WINDOW_INPUT | (mouse ? ENABLE_MOUSE_INPUT : 0);
+    // A console shows its private flags (Quick Edit, Insert, ...) in the mode
+    // only until a program sets a mode without them; then they stay in force
+    // unseen, and nothing could give back what they were. They are left
+    // alone then (and a Quick Edit left on takes the clicks).
+    if ((userMode & ENABLE_EXTENDED_FLAGS) == 0) return records;
     // ENABLE_EXTENDED_FLAGS makes the console take the Quick Edit bit as given.
-    return (userMode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | ENABLE_WINDOW_INPUT |
-           (mouse ? ENABLE_MOUSE_INPUT : 0);
+    return (userMode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | records;
 }
 
 OutputPath chooseOutputPath(OutputModeSetter& console, DWORD userMode, const PathRequest& request) {

@@ -44,7 +44,9 @@ DWORD virtualTerminalOutputMode(DWORD userMode);
 // Keys as records, unprocessed so that Ctrl+C is a key; no line editing or
 // echo; mouse records where `mouse` asks for them; window size changes as
 // records too; Quick Edit off for the run, so that a click selects nothing
-// and the arrow keys stay keys.
+// and the arrow keys stay keys, where the mode read at start shows it (with
+// ENABLE_EXTENDED_FLAGS): the user's mode, given back as read, then gives
+// back exactly what was found.
 DWORD inputModeForRun(DWORD userMode, bool mouse = true);
 
 // Sets the virtual-terminal mode and says so, or leaves the user's mode and

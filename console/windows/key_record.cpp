@@ -31,7 +31,25 @@ constexpr WORD kNotKeys[] = {
     // Ctrl+Break reaches the program as a console event, and an input
     // method's record stands for characters still being composed.
     VK_CANCEL, VK_PROCESSKEY,
+    // The PC's Pause halts the machine and Print Screen prints the screen;
+    // neither puts a key in the keyboard buffer.
+    VK_PAUSE, VK_SNAPSHOT,
+    // An input method's keys switch how later keys compose characters.
+    0x15 /* VK_KANA, VK_HANGUL */, 0x16 /* VK_IME_ON */, 0x17 /* VK_JUNJA */, 0x18 /* VK_FINAL */,
+    0x19 /* VK_KANJI, VK_HANJA */, 0x1A /* VK_IME_OFF */, VK_CONVERT, VK_NONCONVERT, VK_ACCEPT, VK_MODECHANGE,
+    VK_SLEEP,
 };
+
+// Browser, volume, media and launch keys: the system's, not the program's.
+bool isSystemKey(WORD virtualKey) { return virtualKey >= VK_BROWSER_BACK && virtualKey <= VK_LAUNCH_APP2; }
+
+// Keys that type a character unless they are dead keys: letters, digits and
+// the punctuation keys, whose virtual keys vary with the layout.
+bool isCharacterKey(WORD virtualKey) {
+    return (virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9') ||
+           (virtualKey >= VK_OEM_1 && virtualKey <= VK_OEM_3) || (virtualKey >= VK_OEM_4 && virtualKey <= VK_OEM_8) ||
+           virtualKey == VK_OEM_102;
+}
 
 constexpr DWORD kAltPressed = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD kCtrlPressed = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
@@ -60,12 +78,18 @@ constexpr WORD kKeypadNavigation[] = {
     VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR,
 };
 
-// A keypad key while Alt alone is held is a digit of a character's code,
-// NumLock on or off; the character comes with the release of Alt.
+bool altAlone(DWORD state) { return (state & kAltPressed) != 0 && (state & kCtrlPressed) == 0; }
+
+// A keypad digit while Alt alone is held is a digit of a character's code,
+// which comes with the release of Alt.
 bool isAltCodeDigit(WORD virtualKey, DWORD state) {
-    if ((state & kAltPressed) == 0 || (state & kCtrlPressed) != 0) return false;
-    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return true;
-    return (state & ENHANCED_KEY) == 0 &&
+    return altAlone(state) && virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9;
+}
+
+// The same with NumLock off, where the keypad's digits are its navigation
+// keys: digits only where the console composes them.
+bool isAltCodeNavigation(WORD virtualKey, DWORD state) {
+    return altAlone(state) && (state & ENHANCED_KEY) == 0 &&
            std::find(std::begin(kKeypadNavigation), std::end(kKeypadNavigation), virtualKey) !=
                std::end(kKeypadNavigation);
 }
@@ -78,6 +102,11 @@ constexpr char32_t kNoCharacter = 0xFFFD;
 
 }  // namespace
 
+void KeyRecordReader::takeHeldAltKeys(std::vector<Key>& keys) {
+    keys.insert(keys.end(), heldAltKeys_.begin(), heldAltKeys_.end());
+    heldAltKeys_.clear();
+}
+
 void KeyRecordReader::read(const KEY_EVENT_RECORD& record, std::vector<Key>& keys) {
     const WORD virtualKey = record.wVirtualKeyCode;
     const DWORD state = record.dwControlKeyState;
@@ -86,10 +115,19 @@ void KeyRecordReader::read(const KEY_EVENT_RECORD& record, std::vector<Key>& key
     if (!record.bKeyDown) {
         // Alt held while digits are typed on the keypad: the character of
         // that code arrives with the release of Alt.
-        if (virtualKey == VK_MENU && character != 0) keys.push_back(pc::typedKey(character));
+        if (virtualKey == VK_MENU) {
+            if (character != 0) {
+                heldAltKeys_.clear();
+                keys.push_back(pc::typedKey(character));
+            } else {
+                takeHeldAltKeys(keys);
+            }
+        }
         return;
     }
     if (std::find(std::begin(kNotKeys), std::end(kNotKeys), virtualKey) != std::end(kNotKeys)) return;
+    if (isSystemKey(virtualKey)) return;
+    if (!isAltCodeNavigation(virtualKey, state)) takeHeldAltKeys(keys);
 
     char32_t typed = character;
     if (isHighSurrogate(character)) {
@@ -110,7 +148,12 @@ void KeyRecordReader::read(const KEY_EVENT_RECORD& record, std::vector<Key>& key
     if (typed == 0 && virtualKey == VK_ESCAPE && (state & (kAltPressed | kCtrlPressed)) == 0) typed = 0x1B;
 
     // AltGr is Ctrl and the right Alt together; what it types is a character.
-    const bool altGr = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0 && typed != 0;
+    const bool altGrHeld = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
+    // A dead key types nothing yet: the next key types the character, or
+    // both.
+    const bool plainOrAltGr = (state & (kAltPressed | kCtrlPressed)) == 0 || altGrHeld;
+    if (typed == 0 && plainOrAltGr && isCharacterKey(virtualKey) && !(altGrHeld && isLetterOrDigit(virtualKey))) return;
+    const bool altGr = altGrHeld && typed != 0;
     const bool alt = (state & kAltPressed) != 0 && !altGr;
     const VirtualKeyCode* extended = extendedKey(virtualKey);
 
@@ -119,6 +162,9 @@ void KeyRecordReader::read(const KEY_EVENT_RECORD& record, std::vector<Key>& key
         if (isLetterOrDigit(virtualKey)) {
             key = pc::altKey(static_cast<std::uint8_t>(virtualKey));
         } else if (isAltCodeDigit(virtualKey, state)) {
+            return;  // see the release of Alt
+        } else if (isAltCodeNavigation(virtualKey, state)) {
+            heldAltKeys_.push_back(pc::modifiedKey(extended->plainScanCode, modifiers(state)));
             return;  // see the release of Alt
         } else if (extended != nullptr) {
             key = pc::modifiedKey(extended->plainScanCode, modifiers(state));

@@ -3,7 +3,9 @@
 // character it types; a key with a character is that character (by the
 // PC's rules for Alt), one without is looked up by its virtual key and
 // takes the PC's scan code for its modifiers. Releases, modifier keys on
-// their own and lock keys are no keys at all.
+// their own, lock keys and records that stand for no key the PC would
+// report (a dead key waiting for the next, Pause, the volume and media keys,
+// an input method's keys) are no keys at all.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +23,13 @@ public:
     void read(const KEY_EVENT_RECORD& record, std::vector<Key>& keys);
 
 private:
+    void takeHeldAltKeys(std::vector<Key>& keys);
+
+    // Keypad keys typed with Alt held and NumLock off, as the keys they are:
+    // a console that makes a character of their digits gives it with the
+    // release of Alt, and then they were its digits; one that does not
+    // (Windows Terminal) gives nothing, and then they were these keys.
+    std::vector<Key> heldAltKeys_;
     // A character beyond the first 65,536 comes as two records, one for
     // each half of its UTF-16 surrogate pair.
     wchar_t highSurrogate_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <iterator>
+#include <utility>
 
 #include "frame_diff.h"
 #include "vga_palette.h"
@@ -93,6 +94,24 @@ bool setColourTable(HANDLE buffer, const std::array<COLORREF, 16>& table) {
     return std::equal(table.begin(), table.end(), std::begin(check.ColorTable));
 }
 
+// The user's buffer takes the window's size from the end of the run before
+// it is shown again: a console window takes the size of the buffer it shows.
+void giveWindowBack() {
+    bool ownOk = false;
+    bool userOk = false;
+    const CONSOLE_SCREEN_BUFFER_INFOEX own = bufferInfo(gSaved.ownBuffer, ownOk);
+    const CONSOLE_SCREEN_BUFFER_INFOEX user = bufferInfo(gSaved.userBuffer, userOk);
+    if (!ownOk || !userOk) return;
+    const COORD endOfRun{static_cast<SHORT>(own.srWindow.Right - own.srWindow.Left + 1),
+                         static_cast<SHORT>(own.srWindow.Bottom - own.srWindow.Top + 1)};
+    const std::optional<WindowBack> back = windowToGiveBack(gSaved.userWindow, user.srWindow, endOfRun, user.dwSize);
+    if (!back) return;
+    if (back->bufferSize.X != user.dwSize.X || back->bufferSize.Y != user.dwSize.Y) {
+        SetConsoleScreenBufferSize(gSaved.userBuffer, back->bufferSize);
+    }
+    SetConsoleWindowInfo(gSaved.userBuffer, TRUE, &back->window);
+}
+
 std::array<COLORREF, 16> vgaColourTable() {
     std::array<COLORREF, 16> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -148,6 +167,17 @@ DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
     return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0, INFINITE - 1));
 }
 
+// How long the start waits for the answer to the glyph-width question. The
+// console host answers at once, a terminal behind a pseudo-console within a
+// few milliseconds.
+constexpr auto kGlyphAnswerWait = std::chrono::milliseconds(200);
+
+// How long after the question F3 with modifiers is taken for the answer.
+constexpr auto kGlyphAnswerAsKeyWithin = std::chrono::seconds(1);
+
+// How often the classic path looks at the window's size while it waits.
+constexpr DWORD kWindowLookMilliseconds = 100;
+
 int windowColumns(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
 int windowRows(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
 
@@ -172,14 +202,13 @@ void WindowsConsoleDevice::restoreNow() noexcept {
     } else {
         // The table first, while the program's buffer is the active one.
         if (gSaved.colourTableSet) setColourTable(gSaved.ownBuffer, gSaved.colourTable);
+        giveWindowBack();
         SetConsoleActiveScreenBuffer(gSaved.userBuffer);
         SetConsoleMode(gSaved.userBuffer, gSaved.outputMode);
     }
-    bool ok = false;
-    const CONSOLE_SCREEN_BUFFER_INFOEX user = bufferInfo(gSaved.userBuffer, ok);
-    if (ok && !sameWindow(user.srWindow, gSaved.userWindow)) {
-        SetConsoleWindowInfo(gSaved.userBuffer, TRUE, &gSaved.userWindow);
-    }
+    // The virtual-terminal path never changes the window: a window resized
+    // during the run is the user's, and a window call there would shrink the
+    // buffer behind a terminal's pane.
     SetConsoleCursorInfo(gSaved.userBuffer, &gSaved.cursor);
     gState.store(kRestored);
     if (locked) LeaveCriticalSection(&outputLock());
@@ -274,7 +303,14 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         return nullptr;
     }
     if (device->path_ == OutputPath::VirtualTerminal) {
+        // The console draws a glyph as wide as its font has it, whatever the
+        // code page says: it is asked. A console that does not answer keeps
+        // the code page's rule.
         writeAll(userBuffer, VirtualTerminalScreen::kEnter);
+        writeAll(userBuffer, VirtualTerminalScreen::kGlyphWidthQuestion);
+        device->glyphAnswer_.await();
+        device->glyphQuestionAt_ = Clock::now();
+        device->awaitGlyphAnswer();
     } else {
         if (!SetConsoleActiveScreenBuffer(device->ownBuffer_)) {
             error = withError("cannot take over the console");
@@ -366,15 +402,88 @@ DeviceInput WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> 
         out.closed = true;
         return out;
     }
-    const HANDLE handles[] = {input_, wake_};
-    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, waitMilliseconds(timeout));
-    if (woke == WAIT_FAILED) {
-        out.closed = true;
+    if (!typedEarly_.empty()) {
+        out.keys = std::exchange(typedEarly_, {});
         return out;
+    }
+    const HANDLE handles[] = {input_, wake_};
+    const auto deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (deadline) {
+            wait = waitMilliseconds(std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
+        }
+        // A window made smaller while its buffer keeps its size sends no
+        // event on the classic path: it is looked for.
+        if (path_ == OutputPath::Classic) wait = std::min<DWORD>(wait, kWindowLookMilliseconds);
+        const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait);
+        if (woke == WAIT_FAILED) {
+            out.closed = true;
+            return out;
+        }
+        if (woke != WAIT_TIMEOUT || windowResized() || (deadline && Clock::now() >= *deadline)) break;
     }
     for (int n = gControlC.exchange(0); n > 0; --n) out.keys.push_back(Key::ordinary(3));
     takeRecords(out.keys);
     return out;
+}
+
+bool WindowsConsoleDevice::windowResized() const {
+    if (path_ != OutputPath::Classic) return false;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(ownBuffer_, &info)) return false;
+    return windowColumns(info.srWindow) != columns_ || windowRows(info.srWindow) != rows_;
+}
+
+void WindowsConsoleDevice::awaitGlyphAnswer() {
+    const auto deadline = Clock::now() + kGlyphAnswerWait;
+    while (glyphAnswer_.awaiting()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || WaitForSingleObject(input_, static_cast<DWORD>(left.count())) != WAIT_OBJECT_0) break;
+        takeRecords(typedEarly_);
+    }
+}
+
+void WindowsConsoleDevice::takeKey(const KEY_EVENT_RECORD& record, std::vector<Key>& keys) {
+    const auto handOn = [&] {
+        for (const KEY_EVENT_RECORD& held : heldAnswer_) keyReader_.read(held, keys);
+        heldAnswer_.clear();
+    };
+    const auto answered = [&] {
+        if (const auto fit = VirtualTerminalScreen::glyphsFit(glyphAnswer_.column().value_or(0)); fit && terminal_) {
+            terminal_->useGlyphs(*fit);
+        }
+    };
+    // The key form only soon after the question: later a Shift+F3 is a key.
+    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == VK_F3 &&
+        Clock::now() - glyphQuestionAt_ < kGlyphAnswerAsKeyWithin) {
+        const DWORD state = record.dwControlKeyState;
+        if (glyphAnswer_.offerF3((state & SHIFT_PRESSED) != 0, (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
+                                 (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0)) {
+            handOn();
+            answered();
+            return;
+        }
+    }
+    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == 0) {
+        switch (glyphAnswer_.offer(record.uChar.UnicodeChar)) {
+        case CursorReportReader::Verdict::Held:
+            heldAnswer_.push_back(record);
+            return;
+        case CursorReportReader::Verdict::Answer:
+            heldAnswer_.clear();
+            answered();
+            return;
+        case CursorReportReader::Verdict::HeldAfresh:
+            handOn();
+            heldAnswer_.push_back(record);
+            return;
+        case CursorReportReader::Verdict::NotAnswer:
+            handOn();
+            break;
+        }
+    }
+    keyReader_.read(record, keys);
 }
 
 void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
@@ -386,7 +495,7 @@ void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
         if (!ReadConsoleInputW(input_, records.data(), std::min<DWORD>(waiting, records.size()), &count)) return;
         for (DWORD i = 0; i < count; ++i) {
             const INPUT_RECORD& record = records[i];
-            if (record.EventType == KEY_EVENT) keyReader_.read(record.Event.KeyEvent, keys);
+            if (record.EventType == KEY_EVENT) takeKey(record.Event.KeyEvent, keys);
             if (record.EventType == MOUSE_EVENT && options_.mouse) {
                 mouseReader_.read(record.Event.MouseEvent, window_, keys);
             }

@@ -22,6 +22,7 @@
 #include "console_cells.h"
 #include "console_device.h"
 #include "console_modes.h"
+#include "cursor_report_reader.h"
 #include "key_record.h"
 #include "mouse_record.h"
 #include "tone_player.h"
@@ -61,9 +62,14 @@ private:
     WindowsConsoleDevice(const Options& options, HANDLE input, HANDLE userBuffer, HANDLE wake);
 
     void takeRecords(std::vector<Key>& keys);
+    void takeKey(const KEY_EVENT_RECORD& record, std::vector<Key>& keys);
+    // Waits a moment for the answer to the glyph-width question.
+    void awaitGlyphAnswer();
     void showCells(const ScreenBuffer& screen);
     void showVirtualTerminal(const ScreenBuffer& screen);
     void fitBufferToWindow();
+    // The classic path's window no longer has the size last drawn.
+    [[nodiscard]] bool windowResized() const;
 
     Options options_;
     OutputPath path_ = OutputPath::Classic;
@@ -82,6 +88,13 @@ private:
     // Set by the control handler when it has a key for the loop.
     HANDLE wake_;
     KeyRecordReader keyReader_;
+    // The virtual-terminal path's question of how wide a box glyph is: the
+    // answer's records held while it comes, and the keys typed before the
+    // program read any.
+    CursorReportReader glyphAnswer_;
+    Clock::time_point glyphQuestionAt_{};
+    std::vector<KEY_EVENT_RECORD> heldAnswer_;
+    std::vector<Key> typedEarly_;
     MouseRecordReader mouseReader_;
     ConsoleWindow window_;  // as the last frame found it, for where a click lands
     TonePlayer tones_;

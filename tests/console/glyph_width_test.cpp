@@ -5,8 +5,11 @@
 // other the PC's glyphs, and no answer ever reaches the program as a key.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "headless_run.h"
 #include "memory_terminal.h"
+#include "support/golden_screen.h"
 #include "support/screen_model.h"
 #include "terminal_device.h"
 
@@ -14,6 +17,7 @@ namespace quorl {
 namespace {
 
 using std::chrono::milliseconds;
+using namespace std::chrono_literals;
 using test::ScreenModel;
 
 enum class Answer { Narrow, Wide, WideInTwoReads, Never };
@@ -96,6 +100,167 @@ TEST(GlyphWidth, AWideTerminalGetsTheAsciiStandIns) {
         EXPECT_EQ(shown.rowText(20).substr(23, 31), " Node Address (Decimal) =   2  ") << "both keys, nothing else";
         EXPECT_EQ(shown.bells(), 0) << "no answer taken for a key";
         EXPECT_EQ(shown.scrolls(), 0);
+    }
+}
+
+// A terminal whose every byte of input follows the question: the answer and
+// keys as the script gives them, each step `after` the one before.
+struct Step {
+    milliseconds after;
+    std::string bytes;
+};
+
+class ScriptedTerminal final : public Terminal {
+public:
+    ScriptedTerminal(std::vector<Step> script, TerminalSize size = {}, std::string typedAhead = {})
+        : inner_(size), script_(std::move(script)) {
+        if (!typedAhead.empty()) inner_.addInput(std::move(typedAhead));
+    }
+
+    void write(std::string_view bytes) override {
+        inner_.write(bytes);
+        if (asked_ || bytes.find("\x1b[6n") == std::string_view::npos) return;
+        asked_ = true;
+        for (Step& step : script_) inner_.addInput(std::move(step.bytes), step.after);
+    }
+    TerminalInput read(std::optional<milliseconds> timeout) override { return inner_.read(timeout); }
+    [[nodiscard]] TerminalSize size() const override { return inner_.size(); }
+    [[nodiscard]] Clock::time_point now() const override { return inner_.now(); }
+    void release() override { inner_.release(); }
+    [[nodiscard]] const std::string& output() const { return inner_.output(); }
+    [[nodiscard]] bool everythingRead() const { return inner_.scriptDone(); }
+
+private:
+    MemoryTerminal inner_;
+    std::vector<Step> script_;
+    bool asked_ = false;
+};
+
+// However the answer comes (cut after its ESC by a slow link, after an Esc
+// typed ahead, from a terminal of one row, never), it is never a key, and
+// only the answer to the question counts: bytes that look like it are keys
+// once it has come or its wait is over. When the script runs out the input
+// closes, so a run that did not end on Esc ends as a hang-up.
+TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
+    using Ending = Viewer::Ending;
+    const std::string up = "\x1b[A";
+    const struct {
+        const char* label;
+        std::vector<Step> script;
+        TerminalSize size;
+        std::string typedAhead;  // in the input before the question
+        Ending ending;
+        bool ascii;
+        int bells;
+        const char* readout;  // row 20's value after the keys, if they were all read
+    } cases[] = {
+        {"cut after its ESC, the rest 60 ms later", {{1ms, "\x1b"}, {60ms, "[2;3R"}}, {}, {}, Ending::HungUp, true, 0, "0"},
+        {"cut after its ESC, the rest 300 ms later", {{1ms, "\x1b"}, {300ms, "[2;2R"}, {1ms, up}}, {}, {},
+         Ending::HungUp, false, 0, "1"},
+        {"a byte at a time, 9 ms apart",
+         {{9ms, "\x1b"}, {9ms, "["}, {9ms, "2"}, {9ms, ";"}, {9ms, "3"}, {9ms, "R"}, {9ms, up}}, {}, {}, Ending::HungUp,
+         true, 0, "1"},
+        {"after Esc typed ahead", {{1ms, "\x1b"}, {100ms, "\x1b[2;2R"}}, {}, {}, Ending::Exited, false, 0, nullptr},
+        {"one row: row 1, not Shift+F3", {{1ms, "\x1b[1;2R"}}, {1, 80}, {}, Ending::HungUp, false, 0, nullptr},
+        {"a paste that looks like it, after it", {{1ms, "\x1b[2;2R"}, {5ms, "\x1b[2;3R"}, {1ms, up}}, {}, {},
+         Ending::HungUp, false, 1, "1"},
+        {"a paste that looks like it, past its wait", {{2000ms, "\x1b[2;3R"}, {1ms, up}}, {}, {}, Ending::HungUp, false,
+         1, "1"},
+        {"no answer; Alt+[ beeps without another key", {{1ms, "\x1b["}}, {}, {}, Ending::HungUp, false, 1, "0"},
+        {"a paste that looks like it, typed ahead of the question", {{1ms, "\x1b[2;2R"}, {1ms, up}}, {},
+         "\x1b[2;3R", Ending::HungUp, false, 1, "1"},
+        {"after the answer, a sequence cut after its ESC [", {{1ms, "\x1b[2;2R"}, {5ms, "\x1b["}, {5ms, "A"}}, {}, {},
+         Ending::HungUp, false, 0, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalProfile profile;
+        profile.checkGlyphWidth = true;
+        ScriptedTerminal terminal(c.script, c.size, c.typedAhead);
+        TerminalDevice device(terminal, profile);
+        EXPECT_EQ(HeadlessRun(device).run(), c.ending);
+        EXPECT_TRUE(terminal.everythingRead());
+
+        ScreenModel shown(c.size.rows, c.size.columns);
+        shown.feed(terminal.output());
+        EXPECT_EQ(shown.bells(), c.bells);
+        if (c.size.rows == 25 && c.ending == Ending::HungUp) {
+            EXPECT_EQ(allAscii(shown), c.ascii);
+            if (c.readout != nullptr) {
+                std::string value = shown.rowText(20).substr(48, 6);
+                std::erase(value, ' ');
+                EXPECT_EQ(value, c.readout);
+            }
+        }
+    }
+}
+
+// Where the terminal is known to answer soon, the question goes out alone
+// and the first frame waits for the answer (a short while at most): a wide
+// terminal never sees the Unicode glyphs of a first frame, and a terminal
+// that does not answer after all gets them once the wait is over.
+TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereAnAnswerComesSoon) {
+    const struct {
+        const char* label;
+        std::vector<Step> script;
+        bool ascii;
+        milliseconds firstFrameAfter;
+    } cases[] = {
+        {"wide, answered in 25 ms", {{25ms, "\x1b[2;3R"}}, true, 25ms},
+        {"narrow, answered in 2 ms", {{2ms, "\x1b[2;2R"}}, false, 2ms},
+        {"no answer", {}, false, TerminalDevice::kFirstFrameWait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalProfile profile;
+        profile.checkGlyphWidth = true;
+        profile.answersSoon = true;
+        ScriptedTerminal terminal(c.script);
+        TerminalDevice device(terminal, profile);
+        TextConsole console(device);
+        console.clearScreen();
+        console.writeText("\xC9\xCD\xBB");
+        const auto start = terminal.now();
+        console.present();
+        EXPECT_EQ(terminal.now() - start, c.firstFrameAfter);
+        const std::string& output = terminal.output();
+        const std::size_t asked = output.find("\x1b[6n");
+        ASSERT_NE(asked, std::string::npos);
+        const std::string frame = output.substr(asked + 4);
+        EXPECT_EQ(frame.find("\u2554") == std::string::npos, c.ascii) << "the first frame's glyphs";
+        EXPECT_EQ(frame.find("+=+") != std::string::npos, c.ascii);
+    }
+}
+
+// On a terminal that draws the glyphs two cells wide the first frame
+// overflows its rows; the repaint after the wide answer leaves nothing of
+// it, at 80x25 and in a larger terminal, with and without erases and REP.
+TEST(GlyphWidth, TheRepaintAfterAWideAnswerLeavesNoStrayCell) {
+    const struct {
+        const char* label;
+        TerminalSize size;
+        bool erases;
+    } cases[] = {
+        {"80x25, erases and REP", {25, 80}, true},
+        {"100x30, erases and REP", {30, 100}, true},
+        {"100x30, every cell written", {30, 100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalProfile profile;
+        profile.checkGlyphWidth = true;
+        profile.eraseInColour = profile.eraseCharacters = profile.repeatCharacter = c.erases;
+        ScriptedTerminal terminal({{1ms, "\x1b[2;3R"}, {1ms, "\x1b[A"}}, c.size);
+        TerminalDevice device(terminal, profile);
+        HeadlessRun(device).run();
+
+        ScreenModel wide(c.size.rows, c.size.columns);
+        wide.drawOutsideAsciiWide();
+        wide.feed(terminal.output());
+        ScreenModel narrow(c.size.rows, c.size.columns);
+        narrow.feed(terminal.output());
+        ASSERT_TRUE(allAscii(narrow)) << "repainted in the stand-ins";
+        EXPECT_TRUE(test::sameRows(narrow.rows(), wide.rows()));
     }
 }
 

@@ -630,5 +630,88 @@ TEST(KeyDecoder, LongSequenceCutOffByTheLinkIsOneUnknownKey) {
     EXPECT_EQ(decoder.take(), std::nullopt);
 }
 
+// The answer to a cursor position report, CSI row ; column R, is read only
+// while the question is out, and once: before it is asked and after it has
+// come the same bytes are keys (F3 with modifiers, or unknown). Each row is
+// fed whole and byte by byte.
+TEST(KeyDecoder, ACursorReportIsAnAnswerOnlyWhileOneIsOwed) {
+    const struct {
+        const char* label;
+        bool asked;
+        std::string bytes;
+        Keys keys;
+        std::optional<CursorReport> report;
+    } rows[] = {
+        {"the answer", true, csi("2;3R"), {}, CursorReport{2, 3}},
+        {"a one-row terminal's answer, F3 with Shift when not asked", true, csi("1;2R"), {}, CursorReport{1, 2}},
+        {"keys on either side", true, "a" + csi("2;2R") + csi("A"), {chr('a'), ext(72)}, CursorReport{2, 2}},
+        {"Esc typed just before the answer", true, esc("") + csi("2;2R"), {kEscKey}, CursorReport{2, 2}},
+        {"only the first answer counts", true, csi("2;2R") + csi("2;3R"), {kUnknown}, CursorReport{2, 2}},
+        {"F3 while asked", true, csi("R") + csi("2;2R"), {ext(61)}, CursorReport{2, 2}},
+        {"a row of 0 is no answer", true, csi("0;3R"), {kUnknown}, std::nullopt},
+        {"not asked: a paste that looks like it", false, csi("2;3R"), {kUnknown}, std::nullopt},
+        {"not asked: Shift+F3", false, csi("1;2R"), {ext(86)}, std::nullopt},
+        {"an answer far too long is one key", true, csi("2;" + std::string(10'000, '3') + "R"), {kUnknown},
+         std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (const bool byteByByte : {false, true}) {
+            SCOPED_TRACE(byteByByte ? "byte by byte" : "whole");
+            KeyDecoder decoder;
+            if (row.asked) decoder.awaitCursorReport();
+            Keys keys;
+            std::optional<CursorReport> report;
+            const auto collect = [&] {
+                while (auto key = decoder.take()) keys.push_back(*key);
+                if (auto taken = decoder.takeCursorReport()) report = taken;
+            };
+            if (byteByByte) {
+                for (const char byte : row.bytes) {
+                    decoder.feed(std::string_view(&byte, 1));
+                    collect();
+                    EXPECT_LE(decoder.buffered(), KeyDecoder::kMaxSequence);
+                }
+            } else {
+                decoder.feed(row.bytes);
+                collect();
+            }
+            EXPECT_EQ(keys, row.keys);
+            ASSERT_EQ(report.has_value(), row.report.has_value());
+            if (report) {
+                EXPECT_EQ(report->row, row.report->row);
+                EXPECT_EQ(report->column, row.report->column);
+            }
+            EXPECT_EQ(decoder.awaitingReport(), row.asked && !row.report);
+        }
+    }
+}
+
+// While an answer is owed a lone ESC may be its first byte, cut off by a
+// slow link: it waits as long as a started sequence before it is the Esc
+// key; once the question is given up, no longer than any ESC.
+TEST(KeyDecoder, ALoneEscWaitsLongerWhileAnAnswerIsOwed) {
+    KeyDecoder decoder;
+    decoder.awaitCursorReport();
+    decoder.feed(esc(""));
+    EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.sequenceWait);
+    decoder.feed(esc(""));
+    EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.sequenceWait) << "ESC ESC";
+    decoder.stopAwaitingReport();
+    EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.escWait);
+    decoder.expire();
+    EXPECT_EQ(decoder.take(), kEscKey);
+
+    // The rest of the answer, after the wait an ESC alone would get.
+    decoder.awaitCursorReport();
+    decoder.feed(esc(""));
+    EXPECT_EQ(decoder.take(), std::nullopt);
+    decoder.feed("[2;3R");
+    EXPECT_EQ(decoder.take(), std::nullopt) << "no key: the program would have ended";
+    const auto report = decoder.takeCursorReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->column, 3);
+}
+
 }  // namespace
 }  // namespace quorl

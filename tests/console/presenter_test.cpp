@@ -248,6 +248,28 @@ TEST(Presenter, MonochromeSendsNoColour) {
     }
 }
 
+// While the program was stopped someone else set a pen (a shell's printf):
+// the repaint after it trusts no pen it has not set, on a monochrome
+// display as on any other.
+TEST(Presenter, ARepaintSetsThePenItDoesNotKnow) {
+    for (const ColorMode mode : {ColorMode::Monochrome, ColorMode::Ansi16}) {
+        SCOPED_TRACE(mode == ColorMode::Monochrome ? "monochrome" : "16 colours");
+        Presenter presenter(profileWith(mode));
+        ScreenModel shown(25, 80);
+        shown.feed(presenter.render(pattern(), {25, 80}));
+        const ScreenModel before = shown;
+        shown.feed("\x1b[41m");
+        presenter.invalidate();
+        shown.feed(presenter.render(pattern(), {25, 80}));
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                ASSERT_EQ(shown.at(row, column).background, before.at(row, column).background)
+                    << "at " << row << "," << column;
+            }
+        }
+    }
+}
+
 TEST(Presenter, GlyphsBelow32AreNeverControlBytes) {
     for (const bool unicode : {true, false}) {
         SCOPED_TRACE(unicode);

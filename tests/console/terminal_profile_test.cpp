@@ -126,6 +126,8 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         // as xterm-256color, or a terminal with its own marker beside it.
         {"XTERM_VERSION inherited by rxvt", with(env("xterm-256color"), &Environment::colorTerm, "rxvt-xpm"),
          {.colours = Indexed256, .erases = kEraseAndEch}},
+        {"XTERM_VERSION inherited by rxvt, COLORTERM with no dash", with(env("xterm"), &Environment::colorTerm, "rxvt"),
+         {.erases = kEraseAndEch}},
         {"XTERM_VERSION beside another terminal's marker",
          [] {
              Environment e = env("xterm-256color");
@@ -139,6 +141,7 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"kitty without XTERM_VERSION", borrowed(env("xterm-kitty")), {}},
         {"alacritty", with(env("alacritty"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},
         {"mlterm", env("mlterm"), {}},
+        {"mlterm-256color", env("mlterm-256color"), {.colours = Indexed256}},
         {"st inside GNU screen", inScreen(env("st-256color")), {.colours = Indexed256, .erases = kNone, .restores = false}},
         {"tmux-256color in tmux", inTmux(env("tmux-256color")), {.colours = Indexed256}},
         {"tmux-256color without TMUX", env("tmux-256color"), {.colours = Indexed256, .erases = kNone, .restores = false}},
@@ -230,6 +233,32 @@ protected:
 private:
     std::vector<std::pair<std::string, std::string>> saved_;
 };
+
+// The first frame waits for the glyph-width answer only where the
+// terminal's own marker says it answers soon, and only where it is asked.
+TEST(TerminalProfile, AnAnswerIsWaitedForOnlyWhereTheTerminalIsKnown) {
+    const auto marked = [](Environment e, const char* marker) {
+        e.otherTerminalMarkers = {marker};
+        return e;
+    };
+    const struct {
+        const char* label;
+        Environment environment;
+        bool answersSoon;
+    } cases[] = {
+        {"xterm itself", env("xterm"), true},
+        {"VTE", marked(borrowed(env("xterm-256color")), "VTE_VERSION"), true},
+        {"mlterm", marked(env("mlterm"), "MLTERM"), true},
+        {"a borrowed xterm name, no marker", borrowed(env("xterm-256color")), false},
+        {"mlterm without its marker", env("mlterm"), false},
+        {"VTE with ASCII glyphs: nothing asked", with(marked(env("xterm"), "VTE_VERSION"), &Environment::glyphs, "ascii"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(profileFor(c.environment).answersSoon, c.answersSoon);
+    }
+}
 
 TEST_F(ProcessEnvironment, ReadAsTheProgramReadsIt) {
     using enum ColorMode;

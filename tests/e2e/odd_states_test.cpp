@@ -59,11 +59,16 @@ TEST(GnuScreen, EscLeavesACleanScreenOrTheUsersOwn) {
     };
     for (const Case c : {Case{"off", false}, Case{"on", true}}) {
         SCOPED_TRACE(std::string("altscreen ") + c.altscreen);
-        const std::string config = "/tmp/quorl-e2e-screenrc-" + std::to_string(::getpid()) + "-" + c.altscreen;
-        std::ofstream(config) << "startup_message off\nautodetach off\naltscreen " << c.altscreen << "\nterm screen\n";
+        const std::string name = "quorl-e2e-" + std::to_string(::getpid()) + "-" + c.altscreen;
+        const std::string config = "/tmp/" + name + ".screenrc";
+        // autodetach off: when the tmux pane goes, the screen session ends
+        // with it instead of detaching and living on, however the test ends.
+        std::ofstream(config) << "startup_message off\nautodetach off\naltscreen " << c.altscreen
+                              << "\nterm screen\n";
         const std::string inside = std::string("echo a line of the user; env LC_ALL=C.UTF-8 COLORTERM= ") +
                                    programUnderTest() + "; echo \"exit status $?\"; sleep 600";
-        TmuxSession session("env -u TMUX screen -U -c " + config + " sh -c '" + inside + "'", 80, 25);
+        const std::string quit = "env -u TMUX screen -S " + name + " -X quit >/dev/null 2>&1";
+        TmuxSession session("env -u TMUX screen -U -S " + name + " -c " + config + " sh -c '" + inside + "'", 80, 25);
         ASSERT_TRUE(session.ok());
         ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(4).find("Quorl") != std::string::npos; }))
             << session.text();
@@ -77,6 +82,7 @@ TEST(GnuScreen, EscLeavesACleanScreenOrTheUsersOwn) {
         for (int row = statusRow + 1; row <= 25; ++row) {
             EXPECT_EQ(screen.rowText(row).find_first_not_of(' '), std::string::npos) << "row " << row << " is blank";
         }
+        [[maybe_unused]] const int quitStatus = std::system(quit.c_str());
         std::remove(config.c_str());
     }
 }

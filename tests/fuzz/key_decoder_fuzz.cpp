@@ -3,12 +3,16 @@
 // - the buffer stays bounded;
 // - the Esc key comes only from a lone ESC followed by silence, from ESC ESC
 //   with no sequence after it (Esc pressed twice), or from the keyboard
-//   protocol's own Esc (CSI 27 u, CSI 27 ; m u).
+//   protocol's own Esc (CSI 27 u, CSI 27 ; m u);
+// - with a cursor report owed, the keys and the one answer taken do not
+//   depend on where the reads ended either.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "key_decoder.h"
@@ -144,6 +148,33 @@ void decodeWithSilences(const std::vector<std::string_view>& pieces, KeyDecoder:
     }
 }
 
+// The keys and the answer of the pieces fed with a cursor report owed, the
+// answer as "row;column", empty when none came.
+std::pair<std::vector<Key>, std::string> decodeAnswering(const std::vector<std::string_view>& pieces) {
+    KeyDecoder decoder;
+    decoder.awaitCursorReport();
+    std::vector<Key> keys;
+    std::string answer;
+    const auto takeAnswer = [&] {
+        if (const auto report = decoder.takeCursorReport()) {
+            require(answer.empty() && !decoder.awaitingReport());
+            require(report->row >= 1 && report->column >= 1);
+            answer = std::to_string(report->row) + ";" + std::to_string(report->column);
+        }
+    };
+    for (const auto piece : pieces) {
+        decoder.feed(piece);
+        checkInvariants(decoder);
+        takeAll(decoder, keys);
+        takeAnswer();
+    }
+    decoder.expire();
+    takeAll(decoder, keys);
+    takeAnswer();
+    require(decoder.buffered() == 0);
+    return {keys, answer};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -158,5 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(countEsc(whole) <= protocolEscapes(input) + doubleEscapes(input) + (endsInEsc ? 1 : 0));
         decodeWithSilences(pieces, options);
     }
+    const auto answered = decodeAnswering({input});
+    require(decodeAnswering(singleBytes(input)) == answered);
+    require(decodeAnswering(pieces) == answered);
     return 0;
 }

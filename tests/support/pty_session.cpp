@@ -74,6 +74,7 @@ struct ChildPlan {
     Attachment attachment;
     bool nonBlocking;
     bool background;
+    bool foregroundBackOnStop;
     const std::vector<int>* ignoredSignals;
     int outWrite;
     int errWrite;
@@ -124,6 +125,8 @@ struct ChildPlan {
     // The leader gets the hang-up signal when the terminal goes; it stays to
     // report how the program ends.
     ::signal(SIGHUP, SIG_IGN);
+    // Taking the foreground from the background would stop it otherwise.
+    if (plan.foregroundBackOnStop) ::signal(SIGTTOU, SIG_IGN);
     if (plan.nonBlocking) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     const long long forkedAt = monotonicNanoseconds();
     const pid_t program = ::fork();
@@ -142,6 +145,7 @@ struct ChildPlan {
         }
         Report report{Report::Changed, status, monotonicNanoseconds(), 0, 0};
         const bool ended = WIFEXITED(status) || WIFSIGNALED(status);
+        if (WIFSTOPPED(status) && plan.foregroundBackOnStop) ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
         if (ended) {
             report.cpuMicros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
                                usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
@@ -225,8 +229,16 @@ PtySession::PtySession(const SpawnOptions& options) {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    const ChildPlan plan{options.attachment, options.nonBlocking, options.background, &options.ignoredSignals,
-                         outWrite, errWrite, argv.data(), envp.data()};
+    const ChildPlan plan{options.attachment,
+                         options.nonBlocking,
+                         options.background,
+                         options.foregroundBackOnStop,
+                         &options.ignoredSignals,
+                         outWrite,
+                         errWrite,
+                         argv.data(),
+                         envp.data()};
+    answerPieces_ = options.cursorReport;
 
     shell_ = ::fork();
     check(shell_ >= 0, "fork");
@@ -237,7 +249,11 @@ PtySession::PtySession(const SpawnOptions& options) {
         }
         runShell(slave, reportPipe[1], plan);
     }
-    ::close(slave);
+    if (options.keepInput) {
+        slave_ = slave;
+    } else {
+        ::close(slave);
+    }
     ::close(reportPipe[1]);
     closeIfOpen(outWrite);
     closeIfOpen(errWrite);
@@ -281,6 +297,7 @@ void PtySession::send(std::string_view keys) {
         ::poll(&fd, 1, static_cast<int>(kPollSlice.count()));
         readTerminal();
         readReports();
+        sendDueAnswers();
     }
 }
 
@@ -302,6 +319,36 @@ void PtySession::hangUp() {
     closeIfOpen(master_);
     closeIfOpen(slave_);
     masterDrained_ = true;
+}
+
+std::string PtySession::leftInput(std::chrono::milliseconds settle) {
+    if (slave_ < 0) throw std::runtime_error("the terminal's input was not kept");
+    const auto deadline = Clock::now() + kDeadline;
+    auto quietUntil = Clock::now() + settle;
+    while (Clock::now() < deadline && (!due_.empty() || Clock::now() < quietUntil)) {
+        const bool sending = !due_.empty();
+        pump(due_.empty() ? quietUntil : std::min(quietUntil, due_.front().first));
+        if (sending && due_.empty()) quietUntil = Clock::now() + settle;
+    }
+    // Read as a program in non-canonical mode would, with nothing changed
+    // for whoever reads next.
+    termios modes{};
+    check(::tcgetattr(slave_, &modes) == 0, "tcgetattr");
+    termios reading = modes;
+    reading.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    reading.c_cc[VMIN] = 0;
+    reading.c_cc[VTIME] = 0;
+    check(::tcsetattr(slave_, TCSANOW, &reading) == 0, "tcsetattr");
+    std::string left;
+    char buffer[4096];
+    for (;;) {
+        const auto n = ::read(slave_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        left.append(buffer, static_cast<std::size_t>(n));
+    }
+    check(::tcsetattr(slave_, TCSANOW, &modes) == 0, "tcsetattr");
+    return left;
 }
 
 void PtySession::setModes(const termios& modes) { check(::tcsetattr(master_, TCSANOW, &modes) == 0, "tcsetattr"); }
@@ -338,10 +385,13 @@ bool PtySession::pump(Clock::time_point deadline) {
         if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
     }
     if (count == 0) return false;
-    const timespec wait = timespecOf(std::min(deadline - Clock::now(), Clock::duration(kPollSlice)));
+    auto until = std::min(deadline, Clock::now() + kPollSlice);
+    if (!due_.empty()) until = std::min(until, due_.front().first);
+    const timespec wait = timespecOf(until - Clock::now());
     ::ppoll(fds, count, &wait, nullptr);
     readTerminal();
     readReports();
+    sendDueAnswers();
     for (auto [fd, into] : {std::pair{&otherMaster_, &otherOutput_}, std::pair{&stdout_, &stdoutText_},
                             std::pair{&stderr_, &stderrText_}}) {
         if (*fd >= 0 && !readAvailable(*fd, *into)) closeIfOpen(*fd);
@@ -356,6 +406,31 @@ void PtySession::readTerminal() {
         if (answer_.reads++ == 0) answer_.firstByte = now;
         answer_.lastByte = now;
     });
+    // Each question that has reached the terminal gets its answer, piece
+    // by piece; a question cut between two reads is found whole.
+    constexpr std::string_view kQuestion = "\x1b[6n";
+    for (auto at = output_.find(kQuestion, questionScan_); at != std::string::npos;
+         at = output_.find(kQuestion, questionScan_)) {
+        questionScan_ = at + kQuestion.size();
+        ++questions_;
+        auto when = Clock::now();
+        for (const AnswerPiece& piece : answerPieces_) {
+            when += piece.after;
+            due_.emplace_back(when, piece.bytes);
+        }
+    }
+    if (output_.size() >= kQuestion.size()) questionScan_ = std::max(questionScan_, output_.size() - kQuestion.size() + 1);
+}
+
+void PtySession::sendDueAnswers() {
+    while (!due_.empty() && due_.front().first <= Clock::now() && master_ >= 0) {
+        std::string& bytes = due_.front().second;
+        const auto n = ::write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the program's input is full: later
+        bytes.erase(0, static_cast<std::size_t>(n));
+        if (bytes.empty()) due_.pop_front();
+    }
 }
 
 void PtySession::readReports() {

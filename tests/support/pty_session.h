@@ -5,8 +5,11 @@
 // written to it; its output is read with the time each read returned; the
 // terminal can be resized, its modes read and set, its output held back;
 // each change of the program's state (stopped, continued, ended) comes with
-// the time the shell saw it. Every wait has a deadline. A system call that
-// fails throws std::runtime_error naming it.
+// the time the shell saw it. The session plays the terminal's part in
+// answering a cursor position report (CSI 6 n) with chosen bytes, cut into
+// pieces and each sent after a chosen delay, and can tell what is left in
+// the terminal's input for the next program that reads it. Every wait has a
+// deadline. A system call that fails throws std::runtime_error naming it.
 #pragma once
 
 #include <chrono>
@@ -17,6 +20,7 @@
 #include <string_view>
 #include <sys/types.h>
 #include <termios.h>
+#include <utility>
 #include <vector>
 
 #include "process_counters.h"
@@ -29,6 +33,17 @@ using namespace std::chrono_literals;
 // Long enough for a sanitizer build on a loaded machine; only a failure
 // ever waits this long.
 inline constexpr std::chrono::milliseconds kDeadline = 10s;
+
+// A piece of the terminal's answer, sent `after` the piece before it (the
+// first, after the question reached the terminal).
+struct AnswerPiece {
+    std::chrono::milliseconds after{};
+    std::string bytes;
+};
+
+// What a terminal that draws the question's one glyph one cell wide
+// answers, at once.
+inline std::vector<AnswerPiece> narrowAnswer() { return {{std::chrono::milliseconds(0), "\x1b[2;2R"}}; }
 
 struct SpawnOptions {
     enum class Attachment {
@@ -52,6 +67,16 @@ struct SpawnOptions {
     // the terminal's foreground, so that touching the terminal's modes stops
     // it (SIGTTOU).
     bool background = false;
+    // As an interactive shell does, the stand-in shell takes the terminal's
+    // foreground back when the program stops.
+    bool foregroundBackOnStop = false;
+    // The terminal's answer to each cursor position report; empty: it never
+    // answers.
+    std::vector<AnswerPiece> cursorReport = narrowAnswer();
+    // Keeps the terminal open after the program and its shell have gone,
+    // so that leftInput() can read what they left unread. The terminal's
+    // output then never reports its end.
+    bool keepInput = false;
 };
 
 // One change of the program's state, as waitpid reports it.
@@ -97,6 +122,12 @@ public:
     void resize(int rows, int columns);
     // Closes the terminal's master side, as a terminal emulator closing its window.
     void hangUp();
+    // What the next program to read the terminal would get: every answer
+    // still due is sent first, then, `settle` after the last, the
+    // terminal's input is read out (needs keepInput).
+    std::string leftInput(std::chrono::milliseconds settle = std::chrono::milliseconds(50));
+    // Cursor position reports asked for so far.
+    [[nodiscard]] std::size_t questions() const { return questions_; }
     // As a shell sets them for a stopped job.
     void setModes(const termios& modes);
     // Holds the program's output back (tcflow TCOOFF), as a terminal that
@@ -144,6 +175,7 @@ protected:
 private:
     bool pump(Clock::time_point deadline);
     void readTerminal();
+    void sendDueAnswers();
     void readReports();
     Answer takeAnswer();
 
@@ -165,6 +197,11 @@ private:
     std::string stdoutText_;
     std::string stderrText_;
     std::deque<StateChange> changes_;
+    // The terminal's part: the answer to give, and the pieces due, in order.
+    std::vector<AnswerPiece> answerPieces_;
+    std::deque<std::pair<Clock::time_point, std::string>> due_;
+    std::size_t questionScan_ = 0;  // where in output_ a question may still begin
+    std::size_t questions_ = 0;
     // The answer being gathered: where it starts in output_, and its reads.
     std::size_t answerStart_ = 0;
     Answer answer_;

@@ -328,10 +328,20 @@ void ScreenModel::lineFeed() {
                   bottom ? Cell{" ", foreground_, background_} : Cell{kUnpainted});
 }
 
+void ScreenModel::breakWide(int row, int column) {
+    if (!outsideAsciiWide_) return;
+    const Cell* here = cell(row, column);
+    if (here == nullptr) return;
+    Cell* partner = here->glyph.empty() ? cell(row, column - 1) : cell(row, column + 1);
+    if (partner != nullptr && (here->glyph.empty() || partner->glyph.empty())) partner->glyph = " ";
+}
+
 void ScreenModel::erase(int row, int first, int last) {
     const Cell blank = eraseInColour_ ? Cell{" ", foreground_, background_} : Cell{" ", "default", "default"};
     const int from = std::max(first, window_.left);
     const int to = std::min(last, window_.left + window_.columns - 1);
+    breakWide(row, from);
+    breakWide(row, to);
     for (int column = from; column <= to; ++column) {
         if (Cell* c = cell(row, column)) *c = blank;
     }
@@ -381,8 +391,18 @@ void ScreenModel::put(const std::string& glyph) {
         cursor_.column = 1;
         lineFeed();
     }
+    breakWide(cursor_.row, cursor_.column);
     if (Cell* c = cell(cursor_.row, cursor_.column)) *c = Cell{glyph, foreground_, background_};
     lastGlyph_ = glyph;
+    if (outsideAsciiWide_ && glyph.size() > 1 && cursor_.column < columns_) {
+        // The right half; at the last column a wide character is cut to one cell.
+        ++cursor_.column;
+        // Over the left half of another wide character: its right half goes.
+        if (Cell* after = cell(cursor_.row, cursor_.column + 1); after != nullptr && after->glyph.empty()) {
+            after->glyph = " ";
+        }
+        if (Cell* c = cell(cursor_.row, cursor_.column)) *c = Cell{"", foreground_, background_};
+    }
     if (cursor_.column < columns_) {
         ++cursor_.column;
     } else {

@@ -54,6 +54,10 @@ public:
     // Every escape sequence fed from now on is kept, in order; abandoned
     // ones (CAN, SUB) are not.
     void keepEscapeSequences() { keepSequences_ = true; }
+    // As a terminal set up for Chinese, Japanese or Korean: every character
+    // outside ASCII takes two cells (its right half shows as nothing in a
+    // row's text), and writing or erasing either half blanks the other.
+    void drawOutsideAsciiWide() { outsideAsciiWide_ = true; }
 
     void feed(std::string_view bytes);
     // The new size, with every cell of both screens unknown.
@@ -104,6 +108,9 @@ private:
     void lineFeed();
     // Erases columns first..last of a row of the terminal.
     void erase(int row, int first, int last);
+    // Before `column` of `row` changes: the other half of a wide character
+    // there becomes a blank.
+    void breakWide(int row, int column);
     [[nodiscard]] Cell* cell(int row, int column);
     std::vector<Cell>& cells() { return alternate_ ? alternateCells_ : mainCells_; }
     [[nodiscard]] const std::vector<Cell>& cells() const { return alternate_ ? alternateCells_ : mainCells_; }
@@ -127,6 +134,7 @@ private:
     bool wrapPending_ = false;
     bool columnCertain_ = true;
     bool eraseInColour_ = true;
+    bool outsideAsciiWide_ = false;
     // The character just written, for a REP right after it; empty after
     // anything else.
     std::string lastGlyph_;

@@ -50,8 +50,41 @@ class DevToolsError(Exception):
     pass
 
 
-class Browser:
+class PageDriver:
+    """What the tests do the same way in every engine, on top of an
+    engine's evaluate() and capture() (a PNG of the page, base64)."""
+
+    Error = DevToolsError
+
+    async def wait_for(self, expression, timeout=10.0):
+        deadline = asyncio.get_running_loop().time() + timeout
+        while True:
+            try:
+                value = await self.evaluate(expression)
+            except self.Error:
+                value = None
+            if value:
+                return value
+            if asyncio.get_running_loop().time() > deadline:
+                raise self.Error("timed out waiting for " + expression)
+            await asyncio.sleep(0.02)
+
+    async def screenshot(self, analysis):
+        """What the page shows, as the browser captures it: the PNG is
+        decoded by the page itself and `analysis`, a JavaScript function of
+        (rgba, width, height), runs on its pixels there."""
+        shot = await self.capture()
+        return await self.evaluate(
+            "(async () => { const image = await createImageBitmap(await (await fetch('data:image/png;base64,%s')).blob());"
+            " const canvas = new OffscreenCanvas(image.width, image.height); const pen = canvas.getContext('2d');"
+            " pen.drawImage(image, 0, 0); const rgba = pen.getImageData(0, 0, image.width, image.height).data;"
+            " return (%s)(rgba, image.width, image.height); })()" % (shot, analysis))
+
+
+class Browser(PageDriver):
     """One headless Chromium with one page, attached in flat mode."""
+
+    engine = "chromium"
 
     def __init__(self):
         self.profile = None
@@ -153,19 +186,6 @@ class Browser:
             raise DevToolsError("%s: %s" % (expression[:80], result["exceptionDetails"]))
         return result["result"].get("value")
 
-    async def wait_for(self, expression, timeout=10.0):
-        deadline = asyncio.get_running_loop().time() + timeout
-        while True:
-            try:
-                value = await self.evaluate(expression)
-            except DevToolsError:
-                value = None
-            if value:
-                return value
-            if asyncio.get_running_loop().time() > deadline:
-                raise DevToolsError("timed out waiting for " + expression)
-            await asyncio.sleep(0.02)
-
     async def navigate(self, url, ready="typeof quorlPage == 'object' && quorlPage.stats.frames > 0"):
         # By way of a blank page: a change of fragment alone loads nothing.
         await self.call("Page.navigate", {"url": "about:blank"})
@@ -189,16 +209,31 @@ class Browser:
         await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
         await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
-    async def screenshot(self, analysis):
-        """What the page shows, as captured by the browser's compositor:
-        the PNG is decoded by the page itself and `analysis`, a JavaScript
-        function of (rgba, width, height), runs on its pixels there."""
-        shot = await self.call("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": False})
-        return await self.evaluate(
-            "(async () => { const image = await createImageBitmap(await (await fetch('data:image/png;base64,%s')).blob());"
-            " const canvas = new OffscreenCanvas(image.width, image.height); const pen = canvas.getContext('2d');"
-            " pen.drawImage(image, 0, 0); const rgba = pen.getImageData(0, 0, image.width, image.height).data;"
-            " return (%s)(rgba, image.width, image.height); })()" % (shot["data"], analysis))
+    async def before_load(self, script):
+        """Runs `script` in every page from now on, before the page's own."""
+        await self.call("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
+    async def set_metrics(self, width, height, ratio=1, mobile=False):
+        await self.call("Emulation.setDeviceMetricsOverride",
+                        {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+
+    async def touch_start(self, x, y):
+        await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+
+    async def touch_move(self, x, y):
+        await self.call("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": x, "y": y}]})
+
+    async def touch_end(self):
+        await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    async def print_pdf(self):
+        """The page printed with its own page size and margins, as PDF bytes."""
+        import base64
+        return base64.b64decode((await self.call("Page.printToPDF", {"preferCSSPageSize": True}))["data"])
+
+    async def capture(self):
+        """The page as the browser's compositor shows it, a PNG in base64."""
+        return (await self.call("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": False}))["data"]
 
     async def close(self):
         try:

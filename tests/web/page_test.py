@@ -1,18 +1,30 @@
 #!/usr/bin/python3
-"""The web page in headless Chromium: page_test.py SITE SINGLE_PAGE GOLDEN CASE.
+"""The web page in a headless browser: page_test.py SITE SINGLE_PAGE GOLDEN CASE [ENGINE].
+
+ENGINE is chromium (the default, over DevTools) or firefox (over WebDriver
+BiDi); a check that one engine cannot make is made in the other only.
 
 SITE is the built site folder, SINGLE_PAGE the one-file page, GOLDEN the
 folder of golden screens and sheets. Each CASE runs in a browser of its
 own; the exit status is 0 when every check held."""
 
 import asyncio
+import json
 import os
+import re
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser, Server  # noqa: E402
+from devtools import Server  # noqa: E402
 
 SITE, SINGLE_PAGE, GOLDEN = (sys.argv + ["", "", ""])[1:4]
+ENGINE = (sys.argv + [""] * 6)[5] or "chromium"
+if ENGINE == "firefox":
+    from bidi import Browser  # noqa: E402
+else:
+    from devtools import Browser  # noqa: E402
+CHROMIUM = ENGINE == "chromium"
 VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
        (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
        (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
@@ -27,6 +39,7 @@ KEYS = {
 }
 
 failures = []
+ALT, CTRL = 1, 2  # DevTools' modifier bits
 
 
 def check(condition, what):
@@ -56,6 +69,14 @@ def golden_screen():
 
 def cell_text(cells, row, first, last):
     return "".join(chr(cells[(row - 1) * 80 + column - 1] & 0xFFFF) for column in range(first, last + 1))
+
+
+async def reloaded_by(browser, action):
+    """Runs `action`, which makes the page load again, and waits for the
+    new page's first frame."""
+    await browser.evaluate("window.quorlOldPage = true")
+    await browser.evaluate(action)
+    await browser.wait_for("typeof quorlOldPage == 'undefined' && typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
 
 
 async def settle(browser):
@@ -113,6 +134,20 @@ async def case_startup():
             if (not full and packed(bg) not in colours) or (glyph not in (0x20, 0) and packed(fg) not in colours):
                 wrong.append((index // 80 + 1, index % 80 + 1, chr(glyph), ["%06X" % c for c in colours][:4]))
         check(not wrong, "every cell shows its exact colours on screen: %s" % wrong[:5])
+        # In a wide, low window and a narrow, high one, all 25 rows show,
+        # centred both ways.
+        for width, height in ((1800, 500), (900, 1200)):
+            g = await metrics(browser, width, height, 1, mobile=False)
+            right = g["backing"][0] - (g["left"] + g["width"])
+            bottom = g["backing"][1] + round(await browser.evaluate("document.getElementById('screen').getBoundingClientRect().top")) - (g["top"] + g["height"])
+            top = g["top"] - round(await browser.evaluate("document.getElementById('screen').getBoundingClientRect().top"))
+            check(g["left"] >= 0 and right >= 0 and abs(g["left"] - right) <= 1 and top >= 0 and bottom >= 0 and abs(top - bottom) <= 1,
+                  "%dx%d: the screen inside the window, centred: left %d right %d top %d bottom %d"
+                  % (width, height, g["left"], right, top, bottom))
+            shown = await browser.screenshot(CELL_COLOURS)
+            wrong = [index for index, colours in enumerate(shown["cells"])
+                     if packed((cells[index] >> 20) & 15) not in colours and cells[index] & 0xFFFF != 0x2588]
+            check(not wrong, "%dx%d: every row shows: %s" % (width, height, sorted({i // 80 + 1 for i in wrong})))
     finally:
         await browser.close()
 
@@ -131,11 +166,21 @@ KEY_SCRIPT = [
 ]
 
 
+# What the live region says after the first of these keys in KEY_SCRIPT
+# (the words of the last change).
+SPOKEN = {
+    "Insert": "PgUp and PgDn jump by 64.", "Delete": "PgUp and PgDn jump by 32.",
+    "PageDown": "Node address 0, hexadecimal 0. Switches ON: 1, 2, 3, 4, 5, 6, 7, 8. OFF: none.",
+    "F1": "The address shows in hexadecimal.", "+": "The address shows in decimal.",
+}
+
+
 async def case_keys():
     browser = await Browser().start()
     try:
         await browser.navigate(server.url + "index.html")
         await browser.evaluate("window.seen = []; addEventListener('keydown', e => seen.push([e.key, e.defaultPrevented]))")
+        spoken = dict(SPOKEN)
         for key, value, mode, jump in KEY_SCRIPT:
             await press(browser, key)
             await settle(browser)
@@ -143,9 +188,9 @@ async def case_keys():
             shown = (cell_text(cells, 20, 50, 49 + len(value)), cell_text(cells, 20, 39, 45), cell_text(cells, 24, 31, 32),
                      cell_text(cells, 25, 31, 32))
             check(shown == (value, mode, jump, jump), "after %s: %r" % (key, shown))
-        words = await browser.evaluate("document.getElementById('readout').textContent")
-        check(words == "Node address 48, hexadecimal 30. Switches ON: 1, 2, 3, 4, 7, 8. OFF: 5, 6.",
-              "the live region names the address: %r" % words)
+            words = await browser.evaluate("document.getElementById('readout').textContent")
+            if key in spoken:
+                check(words == spoken.pop(key), "after %s the live region says %r" % (key, words))
         sheet = await browser.evaluate("document.getElementById('sheet').textContent")
         check("Node address 48, hexadecimal 30" in sheet, "the sheet follows the address")
         tones = await browser.wait_for("quorlPage.tones.length >= 3 && quorlPage.tones.length", 5)
@@ -153,6 +198,31 @@ async def case_keys():
         seen = dict(await browser.evaluate("seen"))
         for key in ("F1", "Home", "PageDown", "Backspace", "ArrowUp"):
             check(seen.get(key) is True, "the browser does not act on %s" % key)
+        # Keys of two code points (a lam-alef, an e with a combining accent)
+        # are keys the PC has not: they beep (sent as the page's own events:
+        # DevTools empties a key of more than one code point). Alt+Tab
+        # reaches the program and beeps too.
+        for text in ("\u0644\u0627", "e\u0301"):
+            await browser.evaluate("dispatchEvent(new KeyboardEvent('keydown', {key: %s, bubbles: true}))" % json.dumps(text))
+        await browser.key("Tab", "Tab", 9, modifiers=ALT)
+        tones = await browser.wait_for("quorlPage.tones.length >= 6 && quorlPage.tones.length", 5)
+        check(tones == 6, "two-code-point keys and Alt+Tab beep: %d tones in all" % tones)
+        # Enter and Space on a focused button press it, once each. (Keys
+        # sent over BiDi press no button in Firefox, not even on a page of
+        # one plain button: the driver's limit, so Chromium alone checks.)
+        await browser.evaluate("document.querySelector('#keys button[data-key=ArrowUp]').focus()")
+        before = int(readout(await browser.evaluate("quorlPage.cells()")))
+        for key in ("Enter", " "):
+            if key == "Enter":
+                await browser.key("Enter", "Enter", 13, text="\r")
+            else:
+                await browser.key(" ", "Space", 32, text=" ")
+            await settle(browser)
+        after = int(readout(await browser.evaluate("quorlPage.cells()")))
+        check(after == before + 2 or not CHROMIUM, "Enter and Space on the Up button: %d, then %d" % (before, after))
+        # Ctrl+[ is Esc on the PC: it ends the program.
+        await browser.key("[", "BracketLeft", 219, modifiers=CTRL)
+        check(await browser.wait_for("quorlPage.over()", 5), "Ctrl+[ ends the program")
     finally:
         await browser.close()
 
@@ -196,12 +266,12 @@ async def case_tones():
         check(ended >= tones[-1]["requested"] + 110 - 2, "the exit waits for the last tone")
         # Sound that starts late (the browser still unlocking it) loses no
         # tone and bunches none: those asked for meanwhile play in turn.
-        await browser.navigate(server.url + "index.html")
-        await browser.evaluate("""(() => { const Real = AudioContext; window.AudioContext = function () {
+        await browser.before_load("""(() => { const Real = AudioContext; window.AudioContext = function () {
             const context = new Real(); let running = false;
             Object.defineProperty(context, 'state', {get: () => running ? 'running' : 'suspended'});
             context.resume = () => new Promise(r => setTimeout(() => { running = true; r(); }, 400));
             return context; }; })()""")
+        await browser.navigate(server.url + "index.html")
         for _ in range(3):
             await press(browser, "x")
         late = await browser.wait_for("quorlPage.tones.length >= 3 && quorlPage.tones", 5)
@@ -223,6 +293,18 @@ async def readout_after(browser, fragment):
     return cell_text(cells, 20, 39, 45), cell_text(cells, 20, 50, 54), cell_text(cells, 11, 22, 58)
 
 
+FRAGMENTS = [
+    ("#2%0000", " 0 ", ["control character"]),
+    ("#%00", " 0 ", ["control character"]),
+    ("#7%0A", " 0 ", ["control character"]),
+    ("#print=", " 0 ", ["#print=", "#print=1-16"]),
+    ("#print=300", " 0 ", ["300", "too large"]),
+    ("#--help", " 0 ", ["#print="]),
+    ("#-x", " 0 ", ["#print="]),
+    ("#0x11", "11 ", None),
+]
+
+
 async def case_fragment():
     browser = await Browser().start()
     try:
@@ -237,10 +319,27 @@ async def case_fragment():
         bad = await readout_after(browser, "#256")
         notice = await browser.evaluate("document.getElementById('notice').textContent")
         check(bad[1].startswith(" 0 ") and "256" in notice, "#256: %r, notice %r" % (bad, notice))
-        loaded = browser.expect_event("Page.loadEventFired")
-        await browser.evaluate("location.hash = '#7'")
-        await asyncio.wait_for(loaded, 10)
-        await browser.wait_for("typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
+        # (fragment, address it starts at, words the notice must hold or None
+        # for no notice)
+        for fragment, start, notice_words in FRAGMENTS:
+            shown = await readout_after(browser, fragment)
+            notice = await browser.evaluate("document.getElementById('notice').textContent")
+            check(shown[1].startswith(start), "%s starts at %r: %r" % (fragment, start, shown[1]))
+            if notice_words is None:
+                check(notice == "", "%s brings no notice: %r" % (fragment, notice))
+            else:
+                check(all(w in notice for w in notice_words) and "--" not in notice,
+                      "%s: the notice %r says %s in the page's words" % (fragment, notice, notice_words))
+        # A fragment of exactly 64 bytes keeps its last byte.
+        long_list = "#print=" + "0," * 28 + "17"
+        assert len(long_list) == 65
+        await readout_after(browser, long_list)
+        sheet = await browser.evaluate("document.getElementById('sheet').textContent")
+        check(sheet.count("Node address 0,") == 28 and "Node address 17," in sheet, "a 64-byte fragment is read whole")
+        await readout_after(browser, "#print%3D200")
+        sheet = await browser.evaluate("document.getElementById('sheet').textContent")
+        check("Node address 200," in sheet and sheet.count("Node address") == 1, "#print%3D200 is #print=200")
+        await reloaded_by(browser, "location.hash = '#7'")
         await settle(browser)
         check(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 53) == "  7 ", "a new fragment starts again")
     finally:
@@ -248,14 +347,15 @@ async def case_fragment():
 
 
 # Whether rows and lines run without a seam at this pixel density: every
-# pixel of row 1 blue, the panel's top line (in the frame's colour, given
-# first) unbroken from column 21 to 60, its left line from row 9 to row 14.
+# shown pixel of row 1 blue, the panel's top line (in the frame's colour,
+# given first) unbroken from column 21 to 60, its left line from row 9 to 14.
 SEAMS = """(rgba, width, height) => {
   const g = quorlPage.geometry(), x0 = g.left, y0 = g.top;
   const at = (x, y) => { const i = (y * width + x) * 4; return (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]; };
   const white = %d, blue = %d;
   let rowOne = true;
-  for (let y = y0; y < y0 + g.cellHeight; ++y) for (let x = x0; x < x0 + g.width; ++x) if (at(x, y) !== blue) rowOne = false;
+  for (let y = y0; y < y0 + g.cellHeight; ++y)
+    for (let x = x0 + (g.firstColumn - 1) * g.cellWidth; x < x0 + g.lastColumn * g.cellWidth; ++x) if (at(x, y) !== blue) rowOne = false;
   const lineRow = (top) => { for (let y = top; y < top + g.cellHeight; ++y) {
       let whole = true; for (let x = x0 + 20 * g.cellWidth; x < x0 + 60 * g.cellWidth; ++x) if (at(x, y) !== white) whole = false;
       if (whole) return true; } return false; };
@@ -265,6 +365,28 @@ SEAMS = """(rgba, width, height) => {
   return {rowOne, top: lineRow(y0 + 7 * g.cellHeight), left: lineColumn(x0 + 19 * g.cellWidth),
           backing: g.backing[0] === Math.round(g.css[0] * g.ratio) && g.backing[1] === Math.round(g.css[1] * g.ratio), g};
 }"""
+
+# How many separate strokes of its line colour each double-line cell shows,
+# counted across its lines through the middle of the cell: the frame's
+# left side (row 10, column 20) and top (row 8, column 30), a switch
+# body's left side (row 11, column 22) and top (row 10, column 23).
+DOUBLES = """(rgba, width, height) => {
+  const g = quorlPage.geometry();
+  const at = (x, y) => { const i = (y * width + x) * 4; return (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]; };
+  const strokes = (row, column, colour, across) => {
+    let count = 0, inside = false;
+    for (let i = 0; i < (across ? g.cellWidth : g.cellHeight); ++i) {
+      const x = g.left + (column - 1) * g.cellWidth + (across ? i : Math.floor(g.cellWidth / 2));
+      const y = g.top + (row - 1) * g.cellHeight + (across ? Math.floor(g.cellHeight / 2) : i);
+      const on = at(x, y) === colour;
+      if (on && !inside) ++count;
+      inside = on;
+    }
+    return count;
+  };
+  return {frameSide: strokes(10, 20, %d, true), frameTop: strokes(8, 30, %d, false),
+          bodySide: strokes(11, 22, %d, true), bodyTop: strokes(10, 23, %d, false), cell: g.cellWidth};
+}""" % (0x000000, 0x000000, 0xAAAAAA, 0xAAAAAA)
 
 
 async def tap_cell(browser, row, column):
@@ -280,43 +402,173 @@ async def tap_button(browser, key):
     await browser.touch(box[0], box[1])
 
 
+def readout(cells):
+    return cell_text(cells, 20, 50, 53)
+
+
+async def wait_readout(browser, value, timeout=10.0):
+    """Until row 20 shows `value` at column 50 (a program still busy with
+    beeps takes a while), then the value and the jump digits."""
+    expression = ("(() => { const c = quorlPage.cells(); let t = ''; for (let i = 0; i < %d; ++i)"
+                  " t += String.fromCodePoint(c[19 * 80 + 49 + i] & 0xffff); return t === %s; })()") % (len(value), json.dumps(value))
+    try:
+        await browser.wait_for(expression, timeout)
+    except Exception:
+        pass
+    cells = await browser.evaluate("quorlPage.cells()")
+    return readout(cells), cell_text(cells, 24, 31, 32)
+
+
+async def metrics(browser, width, height, ratio, mobile=True):
+    await browser.set_metrics(width, height, ratio, mobile)
+    await browser.wait_for("(() => { const g = quorlPage.geometry(); return window.innerWidth === %d &&"
+                           " g.backing[0] === Math.round(g.css[0] * devicePixelRatio) &&"
+                           " g.backing[1] === Math.round(g.css[1] * devicePixelRatio); })()" % width)
+    await browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+    return await browser.evaluate("quorlPage.geometry()")
+
+
+# Phone held upright: CSS width, height, ratio, least panel width.
+UPRIGHT = [(390, 844, 3, 300), (360, 740, 3, 280)]
+
+# (where, what, readout after): taps on the keys and on cells (row, column).
+TAPS = [
+    ("button", "ArrowUp", "  1 "), ("button", "PageUp", " 33 "), ("cell", (12, 58), "161 "),
+    ("cell", (12, 23), "160 "), ("cell", (12, 48), "128 "), ("cell", (11, 38), "136 "),
+    ("cell", (13, 25), "137 "), ("cell", (13, 26), "139 "), ("cell", (9, 60), " 11 "),
+    ("cell", (14, 21), " 10 "), ("cell", (8, 33), " 10 "), ("cell", (15, 33), " 10 "),
+    ("cell", (12, 20), " 10 "), ("cell", (20, 52), " 10 "), ("button", "Home", "  0 "),
+]
+
+
 async def case_touch():
+    for width, height, ratio, least in UPRIGHT:
+        browser = await Browser().start(width=width, height=height, ratio=ratio, touch=True)
+        try:
+            await browser.navigate(server.url + "index.html")
+            g = await metrics(browser, width, height, ratio)
+            panel, font, target = 42 * g["cellWidth"] / ratio, g["fontSize"], 6 * g["cellHeight"] / ratio
+            check(g["closeUp"] and panel >= least and font >= 12 and target >= 44,
+                  "%dx%d upright: close up %s, panel %.0f px (at least %d), text %.1f px, targets %.0f px tall"
+                  % (width, height, g["closeUp"], panel, least, font, target))
+            check(g["top"] >= 0 and g["top"] + g["height"] <= g["backing"][1] + round(g["top"] - g["top"]),
+                  "%dx%d: all 25 rows show" % (width, height))
+            view = await browser.evaluate("[document.getElementById('view-name').textContent,"
+                                          " document.getElementById('screen').getAttribute('aria-label')]")
+            check(view[0] == "Switches up close" and "close up" in view[1], "the page names the view: %r" % view)
+            cells = await browser.evaluate("quorlPage.cells()")
+            seams = await browser.screenshot(SEAMS % (packed((cells[7 * 80 + 20] >> 16) & 15), packed(1)))
+            check(seams["rowOne"] and seams["top"] and seams["left"] and seams["backing"],
+                  "no seams at %dx close up: %s" % (ratio, seams))
+            for kind, what, value in TAPS:
+                if kind == "button":
+                    await tap_button(browser, what)
+                else:
+                    await tap_cell(browser, *what)
+                await settle(browser)
+                shown = (readout(await browser.evaluate("quorlPage.cells()")),
+                         cell_text(await browser.evaluate("quorlPage.cells()"), 24, 31, 32))
+                check(shown == (value, "32"), "%dx%d: after a tap on %s %s: %r" % (width, height, kind, what, shown))
+            check(await browser.evaluate("quorlPage.tones.length") == 0, "taps beep not")
+            # A tap while beeps wait, with keys typed before and after it
+            # (more than the buffer keeps), flips exactly its switch.
+            for _ in range(40):
+                await press(browser, "x")
+            await tap_cell(browser, 12, 58)
+            for _ in range(20):
+                await press(browser, "x")
+            shown = await wait_readout(browser, "128 ", 15)
+            check(shown == ("128 ", "32"), "a tap while beeps wait flips switch 8 alone: %r" % (shown,))
+            # The whole screen is one tap away, and back.
+            await tap_button_id(browser, "view-change")
+            g = await metrics(browser, width, height, ratio)
+            view = await browser.evaluate("document.getElementById('view-name').textContent")
+            check(not g["closeUp"] and g["firstColumn"] == 1 and g["left"] >= 0 and view == "Whole screen",
+                  "the whole screen on request: %s, %r" % (g["closeUp"], view))
+            await tap_button_id(browser, "view-change")
+            check((await metrics(browser, width, height, ratio))["closeUp"], "and close up again")
+        finally:
+            await browser.close()
+
     browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
     try:
         await browser.navigate(server.url + "index.html")
-        cells = await browser.evaluate("quorlPage.cells()")
-        seams = await browser.screenshot(SEAMS % (packed((cells[7 * 80 + 20] >> 16) & 15), packed(1)))
-        check(seams["rowOne"] and seams["top"] and seams["left"] and seams["backing"],
-              "no seams at 3x: %s" % seams)
-        steps = [("button", "ArrowUp", "  1 "), ("button", "PageUp", " 33 "), ("switch", 8, "161 "),
-                 ("switch", 1, "160 "), ("switch", 6, "128 "), ("switch", 4, "136 "), ("button", "Home", "  0 ")]
-        for kind, what, value in steps:
-            if kind == "button":
-                await tap_button(browser, what)
-            else:
-                await tap_cell(browser, 12, 22 + 5 * (what - 1) + 1)
-            await settle(browser)
-            cells = await browser.evaluate("quorlPage.cells()")
-            shown = (cell_text(cells, 20, 50, 53), cell_text(cells, 24, 31, 32))
-            check(shown == (value, "32"), "after a tap on %s %s: %r" % (kind, what, shown))
-        # Held, a button repeats; let go, it stops.
-        box = await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=ArrowUp]')"
-                                     ".getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; })()")
-        await browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": box[0], "y": box[1]}]})
-        await asyncio.sleep(0.9)
-        await browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-        await settle(browser)
-        held = int(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 52))
+        # Held, a button repeats after half a second, ten a second; let go,
+        # it stops.
+        box = await button_centre(browser, "ArrowUp")
+        await browser.touch_start(box[0], box[1])
+        await asyncio.sleep(2.0)
+        await browser.touch_end()
+        presses = await browser.evaluate("quorlPage.presses.slice()")
+        gaps = [b - a for a, b in zip(presses, presses[1:])]
+        check(14 <= len(presses) <= 18 and 450 <= gaps[0] <= 800 and sorted(gaps[1:])[len(gaps[1:]) // 2] <= 130,
+              "held 2 s, a button steps 16 times: %d, gaps %s" % (len(presses), [round(x) for x in gaps]))
         await asyncio.sleep(0.3)
-        await settle(browser)
-        after = int(cell_text(await browser.evaluate("quorlPage.cells()"), 20, 50, 52))
-        check(2 <= held <= 8 and after == held, "a held button repeats, then stops: %d, then %d" % (held, after))
-        tones = await browser.evaluate("quorlPage.tones.length")
-        check(tones == 0, "taps beep not: %d tones" % tones)
+        check(len(await browser.evaluate("quorlPage.presses")) == len(presses), "let go, it stops")
+        # Dragged off, it stops too.
+        box = await button_centre(browser, "ArrowDown")
+        await browser.touch_start(box[0], box[1])
+        await asyncio.sleep(0.2)
+        await browser.touch_move(195, 200)
+        before = len(await browser.evaluate("quorlPage.presses"))
+        await asyncio.sleep(1.0)
+        after = len(await browser.evaluate("quorlPage.presses"))
+        await browser.touch_end()
+        check(after == before, "dragged off its button, a press stops repeating: %d, then %d" % (before, after))
         names = await browser.evaluate("Array.from(document.querySelectorAll('#keys button'), b => [b.tagName, b.getAttribute('aria-label'), b.tabIndex])")
         check(len(names) == 9 and all(n[0] == "BUTTON" and n[1] and n[2] == 0 for n in names), "nine named buttons: %s" % names)
+        # Sideways: the whole screen, each switch's target at least 44 px
+        # tall and the pitch wide.
+        for width, height in ((844, 390), (740, 360)):
+            g = await metrics(browser, width, height, 3)
+            target = 6 * g["cellHeight"] / 3
+            check(not g["closeUp"] and target >= 44, "%dx%d sideways: whole screen, targets %.0f px tall" % (width, height, target))
+            before = readout(await browser.evaluate("quorlPage.cells()"))
+            await tap_cell(browser, 12, 23)
+            await settle(browser)
+            after = readout(await browser.evaluate("quorlPage.cells()"))
+            check(int(after) == int(before) ^ 1, "sideways a tap flips switch 1: %r, then %r" % (before, after))
+        # A window too low for the screen says so.
+        await metrics(browser, 360, 120, 3)
+        small = await browser.evaluate("getComputedStyle(document.getElementById('small')).display")
+        check(small == "block", "a window 120 px high tells the user: %s" % small)
     finally:
         await browser.close()
+
+
+# Phones and windows, at pixel ratios 1 to 3.5: every double line shows
+# two strokes, close up and whole.
+DENSITIES = [(360, 740, r) for r in (1, 1.5, 2, 2.625, 3, 3.5)] + [(412, 915, r) for r in (1, 1.5, 2.625, 3.5)] + \
+            [(844, 390, r) for r in (1, 1.5, 2, 3)] + [(740, 360, 1.5)] + [(1280, 800, r) for r in (1, 1.25, 1.5)]
+
+
+async def case_lines():
+    browser = await Browser().start(width=360, height=740, ratio=1, touch=True)
+    try:
+        await browser.navigate(server.url + "index.html")
+        for width, height, ratio in DENSITIES:
+            # (A new ratio at the same size gives the page no event when
+            # emulated: the page loads afresh at each.)
+            await browser.set_metrics(width, height, ratio, width < 1000)
+            await browser.navigate(server.url + "index.html")
+            g = await metrics(browser, width, height, ratio, mobile=width < 1000)
+            strokes = await browser.screenshot(DOUBLES)
+            check(all(strokes[k] == 2 for k in ("frameSide", "frameTop", "bodySide", "bodyTop")),
+                  "%dx%d at %g (%s): double lines as two strokes: %s"
+                  % (width, height, ratio, "close up" if g["closeUp"] else "whole", strokes))
+    finally:
+        await browser.close()
+
+
+async def button_centre(browser, key):
+    return await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=%s]').getBoundingClientRect();"
+                                  " return [b.left + b.width / 2, b.top + b.height / 2]; })()" % key)
+
+
+async def tap_button_id(browser, name):
+    box = await browser.evaluate("(() => { const b = document.getElementById('%s').getBoundingClientRect();"
+                                 " return [b.left + b.width / 2, b.top + b.height / 2]; })()" % name)
+    await browser.touch(box[0], box[1])
 
 
 async def case_escape():
@@ -329,15 +581,23 @@ async def case_escape():
         cells = await browser.evaluate("quorlPage.cells()")
         check(all(c == (0x20 | 7 << 16) for c in cells), "the cleared screen is blank grey on black")
         check(await browser.evaluate("quorlPage.border()") == 0, "the border is black")
+        corner = (await browser.screenshot(CELL_COLOURS))["corner"]
+        check(corner == packed(0), "the margin shows black: %06X" % corner)
+        # Nothing on the page names the address any more, no key is left
+        # but Start again, and the live region is empty.
+        left = await browser.evaluate("""(() => {
+          const shown = Array.from(document.querySelectorAll('button, [aria-live]')).filter(e => e.offsetParent !== null);
+          return {text: document.body.innerText + ' ' + document.getElementById('sheet').textContent,
+                  spoken: document.getElementById('readout').textContent,
+                  buttons: shown.filter(e => e.tagName === 'BUTTON').map(e => e.textContent)}; })()""")
+        check("Node address" not in left["text"] and not any(c.isdigit() for c in left["text"]) and left["spoken"] == ""
+              and left["buttons"] == ["Start again"], "after Esc only Start again is left: %s" % left)
         again = await browser.evaluate("(() => { const b = document.getElementById('again');"
                                        " return [b.hidden, document.activeElement === b]; })()")
         check(again == [False, True], "Start again shows, with the focus: %s" % again)
         await press(browser, "ArrowUp")
         check(await browser.evaluate("quorlPage.inputsWaiting()") == 0, "keys after the end are not taken")
-        loaded = browser.expect_event("Page.loadEventFired")
-        await browser.evaluate("document.getElementById('again').click()")
-        await asyncio.wait_for(loaded, 10)
-        await browser.wait_for("typeof quorlPage == 'object' && quorlPage.stats.frames > 0")
+        await reloaded_by(browser, "document.getElementById('again').click()")
         compare_with_golden(await browser.evaluate("quorlPage.cells()"), await browser.evaluate("quorlPage.border()"),
                             "after Start again")
     finally:
@@ -358,9 +618,10 @@ async def case_offline():
         cells = await browser.evaluate("quorlPage.cells()")
         check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone the page opens from its cache")
         check(await browser.evaluate("caches.keys()") != [], "a named cache")
-        manifest = await browser.call("Page.getAppManifest")
-        check(manifest.get("url", "").endswith("manifest.webmanifest") and not manifest.get("errors"),
-              "the manifest is found and parses: %s" % manifest.get("errors"))
+        if CHROMIUM:  # (Firefox reads no manifest)
+            manifest = await browser.call("Page.getAppManifest")
+            check(manifest.get("url", "").endswith("manifest.webmanifest") and not manifest.get("errors"),
+                  "the manifest is found and parses: %s" % manifest.get("errors"))
     finally:
         await browser.close()
         server = Server(SITE)
@@ -380,11 +641,146 @@ async def case_single_file():
         await browser.close()
 
 
+# The sheet printed on A4: the pages it takes, each holding whole blocks
+# (five of the ten-line blocks a page, the title first).
+PRINTED_PAGES = [("#print=1-16", 4), ("#print=0-255", 52)]
+BLOCK_LINES = 10
+
+
+PDF_TOKEN = re.compile(rb"\((?:\\.|[^\\)])*\)|<[0-9A-Fa-f\s]*>|\[|\]|/[^\s/\[\]()<>]+|[-+]?(?:\d+\.?\d*|\.\d+)|[A-Za-z*'\"]+")
+
+
+def text_lines(content):
+    """How many lines of text a page's content stream draws: the distinct
+    heights at which its text is shown, after the text matrix moves (Tm,
+    Td, TD, T*)."""
+    heights, stack = set(), []
+    a = b = c = d = e = f = leading = 0.0
+    for token in PDF_TOKEN.findall(content):
+        if token[:1] in b"-+.0123456789":
+            stack.append(float(token))
+            continue
+        if token[:1] in b"(<[]/":
+            stack.append(token)
+            continue
+        numbers = [x for x in stack if isinstance(x, float)]
+        if token == b"BT":
+            a, b, c, d, e, f = 1.0, 0.0, 0.0, 1.0, 0.0, 0.0
+        elif token == b"Tm" and len(numbers) >= 6:
+            a, b, c, d, e, f = numbers[-6:]
+        elif token in (b"Td", b"TD") and len(numbers) >= 2:
+            tx, ty = numbers[-2:]
+            if token == b"TD":
+                leading = -ty
+            e, f = e + tx * a + ty * c, f + tx * b + ty * d
+        elif token == b"TL" and numbers:
+            leading = numbers[-1]
+        elif token in (b"T*", b"'", b'"'):
+            e, f = e - leading * c, f - leading * d
+        if token in (b"Tj", b"TJ", b"'", b'"'):
+            heights.add(round(f, 1))
+        stack = []
+    return len(heights)
+
+
+def pdf_page_lines(pdf):
+    """The number of text lines on each page of a PDF, read from its
+    compressed content streams (one a page holds text)."""
+    lines = []
+    for stream in re.findall(rb"stream\r?\n(.*?)\r?\nendstream", pdf, re.S):
+        try:
+            content = zlib.decompress(stream)
+        except zlib.error:
+            continue
+        if b"BT" in content:
+            lines.append(text_lines(content))
+    return lines
+
+
+def check_printed(pdf, fragment, pages):
+    lines = pdf_page_lines(pdf)
+    counted = len(lines)
+    split = [n for i, n in enumerate(lines) if (n - (1 if i == 0 else 0)) % BLOCK_LINES != 0]
+    check(counted == pages and not split,
+          "%s prints on %d pages (%d wanted), lines a page %s: no block split" % (fragment, counted, pages, lines))
+
+
+NPM = os.environ.get("QUORL_WEB_NPM", "")
+
+
+async def axe_violations(browser):
+    with open(os.path.join(NPM, "node_modules", "axe-core", "axe.min.js"), encoding="utf-8") as file:
+        await browser.evaluate(file.read() + ";0")
+    return await browser.evaluate("axe.run(document, {resultTypes: ['violations']}).then(r => r.violations.map("
+                                  "v => [v.id, v.nodes.map(n => n.target.join(' ')).slice(0, 3)]))")
+
+
+async def case_axe():
+    """axe-core's rules on the page upright on a phone, on a desktop, and
+    after Esc."""
+    for width, height, ratio, mobile in ((390, 844, 3, True), (360, 740, 3, True), (1280, 860, 1, False)):
+        browser = await Browser().start(width=width, height=height, ratio=ratio, touch=mobile)
+        try:
+            await browser.navigate(server.url + "index.html")
+            await press(browser, "ArrowUp")
+            await settle(browser)
+            found = await axe_violations(browser)
+            check(not found, "%dx%d: axe-core finds %s" % (width, height, found))
+            if not mobile:
+                await press(browser, "Escape")
+                await browser.wait_for("quorlPage.over()")
+                found = await axe_violations(browser)
+                check(not found, "after Esc axe-core finds %s" % found)
+        finally:
+            await browser.close()
+
+
+async def case_lighthouse():
+    """Lighthouse's accessibility, best practices and SEO scores, mobile and
+    desktop, against Debian's Chromium, and no layout shift. (Its
+    performance score is a timing: bench/web measures it.)"""
+    import subprocess
+    import tempfile
+    for preset in ("mobile", "desktop"):
+        with tempfile.TemporaryDirectory(prefix="quorl-lighthouse-") as folder:
+            report = os.path.join(folder, "report.json")
+            command = ["node", os.path.join(NPM, "node_modules", "lighthouse", "cli", "index.js"), server.url + "index.html",
+                       "--quiet", "--output=json", "--output-path=" + report,
+                       "--chrome-path=" + os.environ.get("QUORL_CHROMIUM", "/usr/bin/chromium"),
+                       "--chrome-flags=--headless --disable-gpu --no-first-run" + (" --no-sandbox" if os.geteuid() == 0 else "")]
+            if preset == "desktop":
+                command.append("--preset=desktop")
+            finished = await asyncio.get_running_loop().run_in_executor(
+                None, lambda: subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=100))
+            if not check(finished.returncode == 0 and os.path.exists(report),
+                         "%s: lighthouse ran: %s" % (preset, finished.stdout.decode(errors="replace")[-400:])):
+                continue
+            with open(report, encoding="utf-8") as file:
+                result = json.load(file)
+            scores = {name: category["score"] for name, category in result["categories"].items()}
+            check(len(scores) == 4 and all(scores[name] == 1 for name in ("accessibility", "best-practices", "seo")),
+                  "%s: scores %s" % (preset, scores))
+            shift = result["audits"]["cumulative-layout-shift"]["numericValue"]
+            check(shift == 0, "%s: layout shift %s" % (preset, shift))
+            failing = [name for name, audit in result["audits"].items()
+                       if audit.get("score") is not None and audit["score"] < 1 and audit.get("scoreDisplayMode") in ("binary", "numeric")]
+            print("%s: scores %s, layout shift %s, audits below 1: %s" % (preset, scores, shift, failing))
+            for name in failing:
+                print("  %s: %s" % (name, result["audits"][name].get("displayValue")))
+
+
+async def print_media(browser, printing):
+    if CHROMIUM:
+        await browser.call("Emulation.setEmulatedMedia", {"media": "print" if printing else ""})
+
+
 async def case_print():
     browser = await Browser().start()
     try:
+        # The sheet as print styles show it (Chromium alone emulates print
+        # media; both engines print the PDF below).
         await browser.navigate(server.url + "index.html#print=200,0-1,255")
-        await browser.call("Emulation.setEmulatedMedia", {"media": "print"})
+        await print_media(browser, True)
         shown = await browser.evaluate("""(() => {
           const sheet = getComputedStyle(document.getElementById('sheet'));
           const hidden = ['display', 'keys'].every(id => getComputedStyle(document.getElementById(id)).display === 'none');
@@ -394,13 +790,17 @@ async def case_print():
         with open(os.path.join(GOLDEN, "sheet_utf8.txt"), encoding="utf-8") as file:
             golden = file.read()
         check(shown["text"] == golden, "the printed sheet is --print's: %r" % shown["text"][:200])
-        check(shown["display"] == "block" and shown["hidden"], "only the sheet prints: %s" % shown)
-        check(shown["colour"] == "rgb(0, 0, 0)" and shown["background"] == "rgb(255, 255, 255)", "black on white")
-        await browser.call("Emulation.setEmulatedMedia", {"media": ""})
+        if CHROMIUM:
+            check(shown["display"] == "block" and shown["hidden"], "only the sheet prints: %s" % shown)
+            check(shown["colour"] == "rgb(0, 0, 0)" and shown["background"] == "rgb(255, 255, 255)", "black on white")
+        await print_media(browser, False)
         await browser.navigate(server.url + "index.html#0x11")
-        await browser.call("Emulation.setEmulatedMedia", {"media": "print"})
         text = await browser.evaluate("document.getElementById('sheet').textContent")
         check("Node address 17, hexadecimal 11\n" in text and text.count("Node address") == 1, "the sheet of the address shown")
+        for fragment, pages in PRINTED_PAGES:
+            await browser.navigate(server.url + "index.html" + fragment)
+            pdf = await browser.print_pdf()
+            check_printed(pdf, fragment, pages)
     finally:
         await browser.close()
 

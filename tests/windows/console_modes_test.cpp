@@ -85,6 +85,16 @@ TEST(ConsoleModes, InputForTheRunHasQuickEditOff) {
     EXPECT_EQ(inputModeForRun(0x1F7, false) & ENABLE_QUICK_EDIT_MODE, 0U);
 }
 
+// An earlier program set a mode without the private flags: Quick Edit is
+// then in force but not in the mode read, and setting it for the run could
+// not be undone by giving back the mode read. The run leaves it alone.
+TEST(ConsoleModes, InputForTheRunLeavesUnseenPrivateFlagsAlone) {
+    const DWORD mode = inputModeForRun(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+    EXPECT_EQ(mode & (ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_AUTO_POSITION), 0U);
+    EXPECT_EQ(mode & (ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0U);
+    EXPECT_NE(mode & ENABLE_WINDOW_INPUT, 0U);
+}
+
 TEST(ConsoleModes, RequestedPath) {
     EXPECT_EQ(requestedPath("vt"), OutputPath::VirtualTerminal);
     EXPECT_EQ(requestedPath("classic"), OutputPath::Classic);

@@ -4,10 +4,20 @@
 //                           runs PROGRAM in this console, its process id in
 //                           PIDFILE; afterwards prints whether the console
 //                           came back as it was (modes, code page, window,
-//                           cursor, screen), and ends with its status
+//                           cursor, screen) and the size of the window,
+//                           and ends with its status. Set beforehand, from
+//                           the environment: QUORL_PROBE_CODEPAGE the output
+//                           code page, QUORL_PROBE_INPUT_MODE the input mode
+//                           (hexadecimal), QUORL_PROBE_KEYS key records
+//                           already waiting (as for keys)
 //   colours PID             prints the colours of the buffer PID's console
 //                           shows: "window WxH", then per row W foreground
 //                           and W background digits
+//   text PID                prints the glyphs of the buffer PID's console
+//                           shows, a row a line, in UTF-8
+//   window PID COLUMNS ROWS sets the window of the buffer PID's console shows,
+//                           from its top left, as a user's drag does: no
+//                           event, the buffer's size unchanged
 //   modes PID               prints the input mode, the output mode of the
 //                           buffer shown (both in hexadecimal) and the
 //                           output code page of PID's console
@@ -24,6 +34,7 @@
 //                           at an address where nothing is
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +82,8 @@ ConsoleState consoleState() {
 
 BOOL WINAPI ignoreControl(DWORD) { return TRUE; }
 
+bool writeKeys(const std::string& fields);
+
 int run(const char* pidFile, const char* program, int count, char** arguments) {
     // Ctrl+C is for the program; the probe must outlive it to report.
     SetConsoleCtrlHandler(ignoreControl, TRUE);
@@ -78,7 +91,16 @@ int run(const char* pidFile, const char* program, int count, char** arguments) {
     DWORD written = 0;
     WriteConsoleOutputCharacterW(output, kMarker, static_cast<DWORD>(std::wcslen(kMarker)), COORD{0, 0}, &written);
     CloseHandle(output);
+    if (const char* codePage = std::getenv("QUORL_PROBE_CODEPAGE")) {
+        SetConsoleOutputCP(static_cast<UINT>(std::strtoul(codePage, nullptr, 10)));
+    }
+    if (const char* inputMode = std::getenv("QUORL_PROBE_INPUT_MODE")) {
+        const HANDLE input = openConsole(L"CONIN$");
+        SetConsoleMode(input, static_cast<DWORD>(std::strtoul(inputMode, nullptr, 16)));
+        CloseHandle(input);
+    }
     const ConsoleState before = consoleState();
+    if (const char* keys = std::getenv("QUORL_PROBE_KEYS")) writeKeys(keys);
 
     std::string commandLine = std::string("\"") + program + "\"";
     for (int i = 0; i < count; ++i) commandLine += std::string(" ") + arguments[i];
@@ -110,7 +132,9 @@ int run(const char* pidFile, const char* program, int count, char** arguments) {
         verdict += " cursor";
     }
     if (after.marker != before.marker) verdict += " screen";
-    std::printf("\r\n%s%s\r\n", verdict.empty() ? "console as before" : "console changed:", verdict.c_str());
+    std::printf("\r\n%s%s\r\nwindow after %dx%d, input mode %lx\r\n", verdict.empty() ? "console as before" : "console changed:",
+                verdict.c_str(), after.window.Right - after.window.Left + 1, after.window.Bottom - after.window.Top + 1,
+                after.inputMode);
     std::fflush(stdout);
     return static_cast<int>(status);
 }
@@ -144,6 +168,37 @@ int colours(const char* pid) {
         std::printf("%s %s\n", foreground.c_str(), background.c_str());
     }
     return 0;
+}
+
+int text(const char* pid) {
+    if (!attach(pid)) return 1;
+    const HANDLE output = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output, &info)) return 1;
+    const SHORT columns = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
+        std::wstring line(static_cast<std::size_t>(columns), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(output, line.data(), static_cast<DWORD>(columns), COORD{info.srWindow.Left, row}, &read);
+        line.resize(read);
+        std::string bytes(line.size() * 3, '\0');
+        const int length = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(),
+                                               static_cast<int>(bytes.size()), nullptr, nullptr);
+        bytes.resize(static_cast<std::size_t>(std::max(length, 0)));
+        std::printf("%s\n", bytes.c_str());
+    }
+    return 0;
+}
+
+int window(const char* pid, const char* columns, const char* rows) {
+    if (!attach(pid)) return 1;
+    const HANDLE output = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output, &info)) return 1;
+    const SMALL_RECT wanted{info.srWindow.Left, info.srWindow.Top,
+                            static_cast<SHORT>(info.srWindow.Left + std::atoi(columns) - 1),
+                            static_cast<SHORT>(info.srWindow.Top + std::atoi(rows) - 1)};
+    return SetConsoleWindowInfo(output, TRUE, &wanted) ? 0 : 1;
 }
 
 int modes(const char* pid) {
@@ -180,6 +235,22 @@ int writeInput(const std::vector<INPUT_RECORD>& records) {
                    written == records.size()
                ? 0
                : 1;
+}
+
+// Records "vk:scan:char:state" apart by blanks, each pressed and released,
+// into this console's input.
+bool writeKeys(const std::string& fields) {
+    std::vector<INPUT_RECORD> records;
+    std::size_t at = 0;
+    while (at < fields.size()) {
+        const std::size_t end = std::min(fields.find(' ', at), fields.size());
+        if (end > at) {
+            records.push_back(keyRecord(fields.substr(at, end - at), true));
+            records.push_back(keyRecord(fields.substr(at, end - at), false));
+        }
+        at = end + 1;
+    }
+    return writeInput(records) == 0;
 }
 
 int keys(const char* pid, int count, char** fields) {
@@ -243,11 +314,14 @@ int main(int argc, char** argv) {
     if (command == "run" && argc >= 4) return run(argv[2], argv[3], argc - 4, argv + 4);
     if (command == "colours" && argc == 3) return colours(argv[2]);
     if (command == "modes" && argc == 3) return modes(argv[2]);
+    if (command == "text" && argc == 3) return text(argv[2]);
+    if (command == "window" && argc == 5) return window(argv[2], argv[3], argv[4]);
     if (command == "keys" && argc >= 4) return keys(argv[2], argc - 3, argv + 3);
     if (command == "mouse" && argc >= 4) return mouse(argv[2], argc - 3, argv + 3);
     if (command == "disturb" && argc == 3) return disturb(argv[2]);
     if (command == "crash" && argc == 3) return crash(argv[2]);
-    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | modes PID | keys PID RECORD... | mouse PID RECORD... | disturb PID"
+    std::fprintf(stderr, "usage: console_probe run PIDFILE PROGRAM [ARGUMENT...] | colours PID | text PID | window PID COLUMNS ROWS"
+                         " | modes PID | keys PID RECORD... | mouse PID RECORD... | disturb PID"
                          " | crash PID\n");
     return 2;
 }

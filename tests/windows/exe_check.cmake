@@ -1,5 +1,6 @@
-# cmake -DOBJDUMP=... -DSTRINGS=... -DPROGRAM=... -DVERSION=... -P exe_check.cmake
-# The exe as Windows reads it: a version resource (type 16) with the
+# cmake -DOBJDUMP=... -DSTRINGS=... -DPROGRAM=... -DVERSION=... -DFORMAT=... -P exe_check.cmake
+# The exe as Windows reads it: of the processor it is built for (FORMAT,
+# pei-x86-64 or pei-i386), a version resource (type 16) with the
 # project's version, product, description and copyright, an application
 # manifest (type 24), and imports of Windows' own DLLs only.
 cmake_minimum_required(VERSION 3.25)
@@ -8,6 +9,9 @@ if(failed)
   message(FATAL_ERROR "objdump cannot read ${PROGRAM}")
 endif()
 set(problems "")
+if(NOT headers MATCHES "file format ${FORMAT}\n")
+  string(APPEND problems "not of file format ${FORMAT}\n")
+endif()
 foreach(type 0x000010 0x000018)
   if(NOT headers MATCHES "Resource Directory section:.*Entry: ID: ${type}")
     string(APPEND problems "no resource of type ${type}\n")

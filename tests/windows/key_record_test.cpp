@@ -126,6 +126,16 @@ const Case kCases[] = {
       down(VK_RIGHT, 0x4D, 0, kAlt), down(VK_DOWN, 0x50, 0, kAlt), down(VK_PRIOR, 0x49, 0, kAlt),
       down(VK_HOME, 0x47, 0, kAlt)},
      {}},
+    {"Alt+keypad 1 3 with NumLock off where nothing composes them (Windows Terminal): Alt+End, Alt+PgDn",
+     {down(VK_MENU, 0x38, 0, kAlt), down(VK_END, 0x4F, 0, kAlt), up(down(VK_END, 0x4F, 0, kAlt)),
+      down(VK_MENU, 0x38, 0, kAlt), down(VK_NEXT, 0x51, 0, kAlt), up(down(VK_MENU, 0x38, 0))},
+     {ext(159), ext(161)}},
+    {"Alt+keypad 1 with NumLock off, then Alt+X before Alt is let go",
+     {down(VK_END, 0x4F, 0, kAlt), down('X', 0x2D, L'x', kAlt)},
+     {ext(159), ext(45)}},
+    {"Alt+keypad digits with NumLock on and no character at the release: nothing",
+     {down(VK_NUMPAD1, 0x4F, 0, kAlt | NUMLOCK_ON), up(down(VK_MENU, 0x38, 0, NUMLOCK_ON))},
+     {}},
     {"Alt+grey End, PgDn, Ins: keys of their own",
      {down(VK_END, 0x4F, 0, kAlt | kEnhanced), down(VK_NEXT, 0x51, 0, kAlt | kEnhanced),
       down(VK_INSERT, 0x52, 0, kAlt | kEnhanced)},
@@ -143,6 +153,27 @@ const Case kCases[] = {
     {"a lone low surrogate", {down(0, 0, 0xDE00)}, {Key::unknown()}},
     {"keys without a PC code", {down(VK_F13, 0x64), down(VK_APPS, 0x5D, 0, kEnhanced)},
      {Key::unknown(), Key::unknown()}},
+    // Dead keys: the first record types nothing, the next key the character.
+    {"^ then e, a dead key on its own key",
+     {down(VK_OEM_6, 0x1A), up(down(VK_OEM_6, 0x1A)), down('E', 0x12, L'\u00ea')},
+     {ord(0x88)}},
+    {"Shift+6 then e, US-International", {down('6', 0x07, 0, kShift), down('E', 0x12, L'\u00ea')}, {ord(0x88)}},
+    {"AltGr dead key, then a", {down(VK_OEM_PLUS, 0x1B, 0, kAltGr), down('A', 0x1E, L'\u00e3')}, {Key::unknown()}},
+    {"^ then x: both characters",
+     {down(VK_OEM_6, 0x1A), down('X', 0x2D, L'^'), down('X', 0x2D, L'x')},
+     {ord('^'), ord('x')}},
+    {"Ctrl+1 has no code but is a key", {down('1', 0x02, 0, kCtrl)}, {Key::unknown()}},
+    {"Ctrl+semicolon has no code but is a key", {down(VK_OEM_1, 0x27, 0, kCtrl)}, {Key::unknown()}},
+    // Keys the PC would never report.
+    {"Pause, Print Screen", {down(VK_PAUSE, 0x45), down(VK_SNAPSHOT, 0x37, 0, kEnhanced)}, {}},
+    {"volume, media, browser and launch keys",
+     {down(VK_VOLUME_MUTE, 0x20, 0, kEnhanced), down(VK_VOLUME_DOWN, 0x2E, 0, kEnhanced),
+      down(VK_VOLUME_UP, 0x30, 0, kEnhanced), down(VK_MEDIA_PLAY_PAUSE, 0x22, 0, kEnhanced),
+      down(VK_BROWSER_BACK, 0x6A, 0, kEnhanced), down(VK_LAUNCH_MAIL, 0x6C, 0, kEnhanced)},
+     {}},
+    {"an input method's keys",
+     {down(0x19, 0x1D), down(0x15, 0x38), down(VK_CONVERT, 0x79), down(VK_NONCONVERT, 0x7B)},
+     {}},
     // Repeats.
     {"Up held: the repeat count", {down(VK_UP, 0x48, 0, kEnhanced, 3)}, {ext(72), ext(72), ext(72)}},
     {"a repeat count of 0 is one key", {down('X', 0x2D, L'x', 0, 0)}, {ord('x')}},
@@ -154,7 +185,8 @@ TEST(KeyRecords, ToPcKeys) {
         KeyRecordReader reader;
         std::vector<Key> keys;
         for (const KEY_EVENT_RECORD& record : c.records) reader.read(record, keys);
-        ASSERT_EQ(keys.size(), c.keys.size());
+        EXPECT_EQ(keys.size(), c.keys.size());
+        if (keys.size() != c.keys.size()) continue;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             EXPECT_EQ(keys[i].kind, c.keys[i].kind) << "key " << i;
             EXPECT_EQ(keys[i].code, c.keys[i].code) << "key " << i;

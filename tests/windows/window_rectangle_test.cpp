@@ -4,6 +4,9 @@
 // window stands in its buffer.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "window_rectangle.h"
 
 namespace quorl {
@@ -29,6 +32,60 @@ TEST(WindowRectangle, HandedBackOneCellLargerThanRead) {
         // Read back as the host reads it (exclusive), it is the window read.
         EXPECT_EQ(got.Right - got.Left, c.read.Right - c.read.Left + 1);
         EXPECT_EQ(got.Bottom - got.Top, c.read.Bottom - c.read.Top + 1);
+    }
+}
+
+// A change of any one edge is another window: the height alone, above all,
+// which a user's drag of the bottom edge changes.
+TEST(WindowRectangle, SameWindowComparesEveryEdge) {
+    const SMALL_RECT window{0, 0, 79, 24};
+    EXPECT_TRUE(sameWindow(window, SMALL_RECT{0, 0, 79, 24}));
+    EXPECT_FALSE(sameWindow(window, SMALL_RECT{1, 0, 79, 24})) << "left";
+    EXPECT_FALSE(sameWindow(window, SMALL_RECT{0, 1, 79, 24})) << "top";
+    EXPECT_FALSE(sameWindow(window, SMALL_RECT{0, 0, 78, 24})) << "right";
+    EXPECT_FALSE(sameWindow(window, SMALL_RECT{0, 0, 79, 23})) << "bottom";
+}
+
+std::string text(const SMALL_RECT& r) {
+    return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+           std::to_string(r.Bottom);
+}
+
+TEST(WindowRectangle, TheWindowAsTheRunLeftItIsGivenBack) {
+    struct Case {
+        const char* label;
+        SMALL_RECT atStart;
+        SMALL_RECT now;
+        COORD endOfRun;
+        COORD buffer;
+        std::optional<SMALL_RECT> window;  // none: nothing to do
+        COORD bufferBack;
+    };
+    const Case cases[] = {
+        {"untouched", {0, 100, 119, 129}, {0, 100, 119, 129}, {120, 30}, {120, 9001}, std::nullopt, {120, 9001}},
+        {"moved by the program's calls, the size kept", {0, 100, 119, 129}, {0, 99, 118, 128}, {120, 30}, {120, 9001},
+         SMALL_RECT{0, 100, 119, 129}, {120, 9001}},
+        {"a row short after the program's calls", {0, 100, 119, 129}, {0, 100, 119, 128}, {120, 30}, {120, 9001},
+         SMALL_RECT{0, 100, 119, 129}, {120, 9001}},
+        {"made shorter by the user", {0, 100, 119, 129}, {0, 100, 119, 129}, {120, 20}, {120, 9001},
+         SMALL_RECT{0, 100, 119, 119}, {120, 9001}},
+        {"made wider by the user: the buffer widens with it", {0, 100, 119, 129}, {0, 100, 119, 129}, {150, 30},
+         {120, 9001}, SMALL_RECT{0, 100, 149, 129}, {150, 9001}},
+        {"made taller at the end of a short buffer: moved up", {0, 0, 79, 24}, {0, 0, 79, 24}, {80, 40}, {80, 30},
+         SMALL_RECT{0, 0, 79, 39}, {80, 40}},
+        {"made taller at the end of its buffer", {0, 270, 79, 299}, {0, 270, 79, 299}, {80, 40}, {80, 300},
+         SMALL_RECT{0, 260, 79, 299}, {80, 300}},
+        {"the user's size already in force", {0, 100, 119, 129}, {0, 100, 119, 119}, {120, 20}, {120, 9001},
+         std::nullopt, {120, 9001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::optional<WindowBack> back = windowToGiveBack(c.atStart, c.now, c.endOfRun, c.buffer);
+        ASSERT_EQ(back.has_value(), c.window.has_value());
+        if (!back) continue;
+        EXPECT_TRUE(sameWindow(back->window, *c.window)) << text(back->window);
+        EXPECT_EQ(back->bufferSize.X, c.bufferBack.X);
+        EXPECT_EQ(back->bufferSize.Y, c.bufferBack.Y);
     }
 }
 

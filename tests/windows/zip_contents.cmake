@@ -1,4 +1,4 @@
-# cmake -DCPACK_CONFIG=... -DOUT=... -DVERSION=... -P zip_contents.cmake
+# cmake -DCPACK_CONFIG=... -DOUT=... -DVERSION=... -DBITS=win64|win32 -P zip_contents.cmake
 # Makes the zip as the workflow does, into a folder of its own, and holds
 # its contents to the list a Windows user is to find: the exe, the quick
 # start as README.txt with Windows line ends, and the licence.
@@ -10,7 +10,7 @@ execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config ${CPACK_CONFIG} -B ${OUT
 if(failed)
   message(FATAL_ERROR "cpack failed:\n${log}")
 endif()
-set(zip ${OUT}/quorl-switches-${VERSION}-win64.zip)
+set(zip ${OUT}/quorl-switches-${VERSION}-${BITS}.zip)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot list ${zip}")
@@ -19,7 +19,7 @@ string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" entries "${listing}")
 list(FILTER entries EXCLUDE REGEX "/$")
 list(SORT entries)
-set(top quorl-switches-${VERSION}-win64)
+set(top quorl-switches-${VERSION}-${BITS})
 set(expected ${top}/LICENSE ${top}/README.txt ${top}/quorl-switches.exe)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds\n  ${entries}\nnot\n  ${expected}")

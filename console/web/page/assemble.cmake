@@ -1,10 +1,23 @@
 # Puts the web page together after the link (cmake -P): the page's files
 # into the site folder, the service worker named after a hash of them, and
 # the single-file page with the script, .wasm and all, inside the HTML.
-set(FILES index.html quorl-switches.js quorl-switches.wasm manifest.webmanifest icon.svg)
-foreach(name index.html manifest.webmanifest icon.svg)
+set(FILES index.html quorl-switches.js quorl-switches.wasm manifest.webmanifest icon.svg icon.png)
+foreach(name manifest.webmanifest icon.svg)
   configure_file(${PAGE_DIR}/${name} ${SITE_DIR}/${name} COPYONLY)
 endforeach()
+# The page as served: its style sheet's comments and the lines' leading
+# blanks left out, which a browser never reads.
+file(READ ${PAGE_DIR}/index.html PAGE)
+string(REGEX REPLACE "/\\*[^*]*\\*+([^/*][^*]*\\*+)*/\n?" "" PAGE "${PAGE}")
+string(REGEX REPLACE "\n +" "\n" PAGE "${PAGE}")
+string(FIND "${PAGE}" "<style>" STYLE_AT)
+string(FIND "${PAGE}" "</style>" STYLE_END)
+math(EXPR STYLE_LENGTH "${STYLE_END} - ${STYLE_AT}")
+string(SUBSTRING "${PAGE}" ${STYLE_AT} ${STYLE_LENGTH} STYLE)
+string(REGEX REPLACE "[ \n]*([{};:,])[ \n]*" "\\1" SHORT_STYLE "${STYLE}")
+string(REPLACE "${STYLE}" "${SHORT_STYLE}" PAGE "${PAGE}")
+string(REGEX REPLACE "<!--online-only-->" "" SITE_PAGE "${PAGE}")
+file(WRITE ${SITE_DIR}/index.html "${SITE_PAGE}")
 
 set(CONTENT "")
 set(LISTED "")
@@ -18,10 +31,14 @@ string(SUBSTRING "${CONTENT_HASH}" 0 12 CONTENT_HASH)
 set(QUORL_WEB_VERSION "${VERSION}-${CONTENT_HASH}")
 list(JOIN LISTED ", " QUORL_WEB_FILES)
 configure_file(${PAGE_DIR}/sw.js.in ${SITE_DIR}/sw.js @ONLY)
+# (Served without its comments.)
+file(READ ${SITE_DIR}/sw.js WORKER)
+string(REGEX REPLACE "(^|\n)//[^\n]*" "" WORKER "${WORKER}")
+string(REGEX REPLACE "^\n+" "" WORKER "${WORKER}")
+file(WRITE ${SITE_DIR}/sw.js "${WORKER}")
 
 # The single page has no manifest, icon file or service worker: none can
 # load from file://.
-file(READ ${PAGE_DIR}/index.html PAGE)
 file(READ ${SINGLE_SCRIPT} SCRIPT)
 string(REGEX REPLACE "[^\n]*<!--online-only-->\n" "" PAGE "${PAGE}")
 string(REPLACE "</script" "<\\/script" SCRIPT "${SCRIPT}")

@@ -20,10 +20,15 @@ var quorlPage = (function () {
 
   // ---- the screen ----
 
-  // The double-line box pieces and block glyphs, drawn as rectangles on an
-  // 8x16 grid so that neighbouring cells join without a seam at any scale.
-  // Each entry: [left, top, right, bottom] in grid units.
-  const SHAPES = {
+  // The line pieces and block glyphs, drawn as rectangles so that
+  // neighbouring cells join without a seam at any scale. Each entry:
+  // [left, top, right, bottom]. The lines are given on an 8x16 grid whose
+  // line positions (2 to 5 across, 6 to 9 down) are placed at whole device
+  // pixels: each line at least one pixel thick, with a gap of its own
+  // thickness between the two lines of a double one, so that they never
+  // merge at a small size or a fractional pixel ratio. Blocks are halves
+  // and wholes of the cell.
+  const LINES = {
     0x2550: [[0, 6, 8, 7], [0, 8, 8, 9]],                                     // ═
     0x2551: [[2, 0, 3, 16], [4, 0, 5, 16]],                                   // ║
     0x2554: [[2, 6, 8, 7], [2, 6, 3, 16], [4, 8, 8, 9], [4, 8, 5, 16]],       // ╔
@@ -32,12 +37,25 @@ var quorlPage = (function () {
     0x255D: [[4, 0, 5, 9], [0, 8, 5, 9], [2, 0, 3, 7], [0, 6, 3, 7]],         // ╝
     0x2500: [[0, 7, 8, 8]],                                                   // ─
     0x2502: [[3, 0, 4, 16]],                                                  // │
-    0x2580: [[0, 0, 8, 8]],                                                   // ▀
-    0x2584: [[0, 8, 8, 16]],                                                  // ▄
-    0x2588: [[0, 0, 8, 16]],                                                  // █
-    0x258C: [[0, 0, 4, 16]],                                                  // ▌
-    0x2590: [[4, 0, 8, 16]],                                                  // ▐
   };
+  const BLOCKS = {
+    0x2580: [[0, 0, 2, 1]],                                                   // ▀
+    0x2584: [[0, 1, 2, 2]],                                                   // ▄
+    0x2588: [[0, 0, 2, 2]],                                                   // █
+    0x258C: [[0, 0, 1, 2]],                                                   // ▌
+    0x2590: [[1, 0, 2, 2]],                                                   // ▐
+  };
+
+  // Grid line -> pixel, for a cell `size` pixels long whose lines are at
+  // grid units `first` to `first + 3` of `units`.
+  function linePlaces(size, units, first) {
+    const thick = Math.max(1, Math.round(size / units));
+    const start = Math.floor((size - 3 * thick) / 2);
+    const places = { 0: 0 };
+    places[units] = size;
+    for (let i = 0; i < 4; ++i) places[first + i] = start + i * thick;
+    return places;
+  }
 
   function tile(value) {
     let drawn = tiles.get(value);
@@ -50,14 +68,15 @@ var quorlPage = (function () {
     pen.fillStyle = bg;
     pen.fillRect(0, 0, cellWidth, cellHeight);
     pen.fillStyle = fg;
-    const shape = SHAPES[glyph];
-    if (shape) {
-      const x = (u) => Math.round((u * cellWidth) / 8), y = (u) => Math.round((u * cellHeight) / 16);
-      // (No destructuring here: Emscripten 3.1's minifier mangles it.)
-      for (const box of shape) pen.fillRect(x(box[0]), y(box[1]), x(box[2]) - x(box[0]), y(box[3]) - y(box[1]));
+    // (No destructuring here: Emscripten 3.1's minifier mangles it.)
+    if (LINES[glyph]) {
+      const x = linePlaces(cellWidth, 8, 2), y = linePlaces(cellHeight, 16, 6);
+      for (const box of LINES[glyph]) pen.fillRect(x[box[0]], y[box[1]], x[box[2]] - x[box[0]], y[box[3]] - y[box[1]]);
+    } else if (BLOCKS[glyph]) {
+      const x = [0, Math.round(cellWidth / 2), cellWidth], y = [0, Math.round(cellHeight / 2), cellHeight];
+      for (const box of BLOCKS[glyph]) pen.fillRect(x[box[0]], y[box[1]], x[box[2]] - x[box[0]], y[box[3]] - y[box[1]]);
     } else if (glyph !== 32 && glyph !== 0 && glyph !== 0xa0) {
-      const size = Math.min(cellHeight * 0.8, cellWidth / 0.6);
-      pen.font = size + "px 'DejaVu Sans Mono', Menlo, Consolas, monospace";
+      pen.font = fontSize() + "px 'DejaVu Sans Mono', Menlo, Consolas, monospace";
       pen.textAlign = "center";
       pen.textBaseline = "middle";
       pen.fillText(String.fromCodePoint(glyph), cellWidth / 2, cellHeight / 2);
@@ -66,7 +85,14 @@ var quorlPage = (function () {
     return drawn;
   }
 
+  // The text's size in the cell, in device pixels.
+  function fontSize() {
+    return Math.min(cellHeight * 0.8, cellWidth / 0.6);
+  }
+
   function paint(index) {
+    const column = index % COLUMNS;
+    if (closeUp && (column < CLOSE_FIRST - 1 || column >= CLOSE_FIRST - 1 + CLOSE_COLUMNS)) return;
     context.drawImage(tile(cells[index]), originX + (index % COLUMNS) * cellWidth,
                       originY + Math.floor(index / COLUMNS) * cellHeight);
   }
@@ -81,18 +107,50 @@ var quorlPage = (function () {
   // device pixels (as the browser reports them), so nothing is resampled.
   // The cells take whole device pixels each, the same for every cell, in
   // the PC's 1:2 shape, centred on a whole device pixel in the border.
-  let originX = 0, originY = 0;
+  // Close up, the columns around the switch panel, the readout and the
+  // jump legend (19 to 62) fill the width instead of all 80: the same
+  // cells, larger, for a window too narrow for the whole screen to be read.
+  const CLOSE_FIRST = 19, CLOSE_COLUMNS = 44;
+  let originX = 0, originY = 0, closeUp = false;
   function layout(width, height) {
-    if (width === canvas.width && height === canvas.height && tiles.size > 0) return;
+    if (width === canvas.width && height === canvas.height && tiles.size > 0 && laidClose === closeUp) return;
+    laidClose = closeUp;
     canvas.width = width;
     canvas.height = height;
-    cellWidth = Math.max(1, Math.min(Math.floor(width / COLUMNS), Math.floor(height / (2 * ROWS))));
+    const columns = closeUp ? CLOSE_COLUMNS : COLUMNS;
+    cellWidth = Math.max(1, Math.min(Math.floor(width / columns), Math.floor(height / (2 * ROWS))));
     cellHeight = 2 * cellWidth;
-    originX = Math.max(0, Math.floor((width - cellWidth * COLUMNS) / 2));
+    originX = Math.floor((width - cellWidth * columns) / 2) - (closeUp ? (CLOSE_FIRST - 1) * cellWidth : 0);
     originY = Math.max(0, Math.floor((height - cellHeight * ROWS) / 2));
+    if (!closeUp) originX = Math.max(0, originX);
     tiles = new Map();
     paintAll();
   }
+  let laidClose = false;
+
+  // A narrow window shows the switches close up unless asked for the
+  // whole screen; its bar names the view and offers the other.
+  const narrow = window.matchMedia("(max-width: 599px)");
+  let wholeAsked = false;
+  function chooseView() {
+    closeUp = narrow.matches && !wholeAsked;
+    document.getElementById("view-name").textContent = closeUp ? "Switches up close" : "Whole screen";
+    document.getElementById("view-change").textContent = closeUp ? "Whole screen" : "Switches up close";
+    if (document.getElementById("again").hidden) {
+      canvas.setAttribute("aria-label", "The program's screen" + (closeUp ? ", close up" : "") +
+                          ": the eight address switches of a Quorl adapter. Tap a switch to flip it.");
+    }
+  }
+  document.getElementById("view-change").addEventListener("click", () => {
+    wholeAsked = closeUp;
+    chooseView();
+    layoutFromCss();
+  });
+  narrow.addEventListener("change", () => {
+    chooseView();
+    layoutFromCss();
+  });
+  chooseView();
 
   function layoutFromCss() {
     const ratio = window.devicePixelRatio || 1, box = canvas.getBoundingClientRect();
@@ -138,7 +196,10 @@ var quorlPage = (function () {
       display.style.background = palette[border];
       paintAll();
     }
-    if (first) stats.firstFullScreen = performance.now();
+    if (first) {
+      stats.firstFullScreen = performance.now();
+      setTimeout(() => { if (!audio) makeAudio(); }, 0);
+    }
     stats.frames += 1;
     stats.changedCells = changed;
     stats.lastShow = performance.now();
@@ -206,8 +267,12 @@ var quorlPage = (function () {
     clearInterval(repeating);
     repeating = 0;
   }
+  const presses = [];
   for (const button of document.querySelectorAll("#keys button")) {
-    const press = () => push({ key: button.dataset.key, modifiers: 0 });
+    const press = () => {
+      presses.push(performance.now());
+      push({ key: button.dataset.key, modifiers: 0 });
+    };
     button.addEventListener("pointerdown", (event) => {
       event.preventDefault();
       stopRepeat();
@@ -215,6 +280,14 @@ var quorlPage = (function () {
       repeating = setTimeout(() => { repeating = setInterval(press, 100); }, 500);
     });
     for (const end of ["pointerup", "pointercancel", "pointerleave"]) button.addEventListener(end, stopRepeat);
+    // A touch keeps its button captured, so no pointerleave comes when the
+    // finger slides off: the move tells.
+    button.addEventListener("pointermove", (event) => {
+      const box = button.getBoundingClientRect();
+      if (event.clientX < box.left || event.clientX >= box.right || event.clientY < box.top || event.clientY >= box.bottom) {
+        stopRepeat();
+      }
+    });
     button.addEventListener("click", (event) => {
       if (event.detail === 0) push({ key: button.dataset.key, modifiers: 0 });
     });
@@ -231,21 +304,25 @@ var quorlPage = (function () {
 
   // ---- the speaker ----
 
-  // Browsers start audio only after a gesture: the first key or tap makes
-  // the context. Tones started before it runs wait, then sound one after
-  // the other at their own lengths; every tone starts when the last ends.
+  // Browsers start audio only after a gesture: the first key or tap
+  // resumes the context. It is made once the first screen shows, so that
+  // the sound device is already opening (which takes Firefox up to two
+  // seconds) while the page waits for that first key. Tones started before it runs wait, then
+  // sound one after the other at their own lengths; every tone starts when
+  // the last ends.
   let audio = null;
   let waitingTones = [];
   let lastToneEnds = 0;
   const tones = [];
 
+  function makeAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (Context) audio = new Context();
+  }
+
   function unlockAudio() {
-    if (!audio) {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
-      audio = new Context();
-    }
-    if (audio.state !== "running") audio.resume().then(playWaiting, () => {});
+    if (!audio) makeAudio();
+    if (audio && audio.state !== "running") audio.resume().then(playWaiting, () => {});
   }
 
   // A square wave of `hertz` from `at` for `seconds`, into `destination`:
@@ -286,9 +363,17 @@ var quorlPage = (function () {
 
   // ---- the rest of the page ----
 
+  // The end: nothing on the page names the address any more, and the only
+  // thing left to do is to start again.
   function ended() {
     over = true;
+    stopRepeat();
     stats.ended = performance.now();
+    describe("");
+    sheet("");
+    document.getElementById("keys").hidden = true;
+    document.getElementById("view").hidden = true;
+    canvas.setAttribute("aria-label", "The program has ended.");
     const again = document.getElementById("again");
     again.hidden = false;
     again.focus();
@@ -302,8 +387,19 @@ var quorlPage = (function () {
     document.getElementById("readout").textContent = words;
   }
 
+  // The sheet for Print: its title, then each address's block, kept whole
+  // on a page; the blank lines between them stay text, so the sheet's text
+  // is the program's sheet exactly.
   function sheet(text) {
-    document.getElementById("sheet").textContent = text;
+    const printed = document.getElementById("sheet");
+    printed.textContent = "";
+    const blocks = text ? text.split("\n\n") : [];
+    blocks.forEach((block, index) => {
+      if (index > 0) printed.appendChild(document.createTextNode("\n\n"));
+      const kept = document.createElement("div");
+      kept.textContent = block;
+      printed.appendChild(kept);
+    });
   }
 
   function fragmentError(message) {
@@ -315,16 +411,30 @@ var quorlPage = (function () {
     for (let i = 0; i < 16; ++i) palette.push("rgb(" + rgb[3 * i] + "," + rgb[3 * i + 1] + "," + rgb[3 * i + 2] + ")");
   }
 
-  // Where the cells are, in device pixels of the page.
+  // Where the cells are, in device pixels of the page, and which columns
+  // show.
   function geometry() {
     const box = canvas.getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
     return { left: Math.round(box.left * ratio) + originX, top: Math.round(box.top * ratio) + originY,
              width: cellWidth * COLUMNS, height: cellHeight * ROWS, cellWidth, cellHeight, ratio,
+             firstColumn: closeUp ? CLOSE_FIRST : 1, lastColumn: closeUp ? CLOSE_FIRST + CLOSE_COLUMNS - 1 : COLUMNS,
+             closeUp, fontSize: fontSize() / ratio,
              backing: [canvas.width, canvas.height], css: [box.width, box.height] };
+  }
+
+  // A new pixel ratio at the same CSS size (a window moved to another
+  // screen, an emulated phone) does not always resize the box.
+  function watchRatio() {
+    const query = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    query.addEventListener("change", () => {
+      layoutFromCss();
+      watchRatio();
+    }, { once: true });
   }
 
   layoutFromCss();
   watchSize();
+  watchRatio();
 
   if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
     navigator.serviceWorker.register("sw.js").catch(() => {});
@@ -333,6 +443,6 @@ var quorlPage = (function () {
   return {
     show, tone, ended, waitInput, nextInput, describe, sheet, fragmentError, palette: setPalette,
     squareWave, geometry, stats, tones, cells: () => Array.from(cells), border: () => border,
-    over: () => over, inputsWaiting: () => inputs.length,
+    over: () => over, inputsWaiting: () => inputs.length, presses,
   };
 })();

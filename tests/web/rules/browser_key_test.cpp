@@ -38,6 +38,7 @@ TEST(BrowserKey, ReadsAsThePcKeyboard) {
         {"x", kAlt, Key::extended(45)}, {"1", kAlt, Key::extended(120)}, {"@", kCtrl | kAlt, Key::ordinary('@')},
         // A character outside ASCII by its code page 437 code, or unknown.
         {"\xC3\xA9", 0, Key::ordinary(0x82)}, {"\xE2\x82\xAC", 0, Key::unknown()},
+        {"\xD9\x84\xD8\xA7", 0, Key::unknown()}, {"e\xCC\x81", 0, Key::unknown()},
         {"H", kShift, Key::ordinary('H')}, {"F13", 0, std::nullopt},
         // No key of their own.
         {"Shift", kShift, std::nullopt}, {"Control", kCtrl, std::nullopt}, {"Dead", 0, std::nullopt},

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -96,6 +97,29 @@ public:
     // digits, a blank and W background digits.
     std::vector<std::string> colours() { return probeLines("colours " + pid()); }
 
+    // The glyphs of the console window, a row a line.
+    std::vector<std::string> glyphs() { return probeLines("text " + pid()); }
+
+    // Polls the console's own buffer, which holds what the program last
+    // wrote whatever the pane shows yet, until `ready` holds of its colours
+    // and glyphs or a few seconds pass.
+    bool bufferShows(
+        const std::function<bool(const std::vector<std::string>& colours, const std::vector<std::string>& glyphs)>&
+            ready,
+        milliseconds within = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ready(colours(), glyphs())) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+
+    // Sets the window's size as a user's drag of its frame does.
+    void window(int columns, int rows) {
+        probe("window " + pid() + " " + std::to_string(columns) + " " + std::to_string(rows));
+    }
+
     // "input X output X codepage N", the modes in hexadecimal.
     std::string modes() {
         const std::vector<std::string> lines = probeLines("modes " + pid());
@@ -121,10 +145,26 @@ public:
     void disturb() { probe("disturb " + pid()); }
     void crash() { probe("crash " + pid()); }
 
+    // Everything the pane's programs have written to it so far.
+    std::string written() const {
+        std::ifstream file(files_ + ".out", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+
+    // Polls until what is written from `from` on holds `wanted`.
+    bool writes(const std::string& wanted, std::size_t from = 0) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string bytes = written();
+            if (bytes.size() > from && bytes.find(wanted, from) != std::string::npos) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+
     // Under wine a beep is the terminal's bell.
     int bells() const {
-        std::ifstream file(files_ + ".out", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string bytes = written();
         return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\a'));
     }
 
@@ -170,6 +210,15 @@ bool ended(const TmuxSession& pane) {
         for (const std::string& row : s.rows()) all += row + "\n";
         return all.find("exit status") != std::string::npos;
     });
+}
+
+bool stillRunningAfter(const TmuxSession& pane, milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until) {
+        if (pane.text().find("exit status") != std::string::npos) return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
 }
 
 // The program has ended with `status` (as the shell sees it, the low byte)
@@ -299,18 +348,37 @@ TEST(WineTmux, KeyRecordsWrittenExactly) {
     EXPECT_TRUE(rang(program, 3)) << program.bells() << " bells";
 }
 
-// Alt held while keypad 1, 3, 0 are typed with NumLock off: the console
-// reports End, PgDn and Ins without ENHANCED_KEY, digits of the code of the
-// character that comes with the release of Alt (e acute, which beeps).
-TEST(WineTmux, AltKeypadDigitsWithNumLockOffAreOneCharacter) {
-    WineProgram program;
-    ASSERT_TRUE(program.pane().ok());
-    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
-    program.keys("23:4f:0:2 22:51:0:2 2d:52:0:2 12:38:e9:2 26:48:0:100");
-    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
-        << "row 20: |" << row20(program.pane().capture()) << "|";
-    EXPECT_TRUE(rang(program, 1)) << program.bells() << " bells";
-    expectCleanExit(program);
+struct RecordsThenUp {
+    const char* label;
+    const char* records;  // as for kRecordSteps; an enhanced Up follows
+    int bells;
+};
+
+const RecordsThenUp kRecordsThenUp[] = {
+    // Alt held while keypad 1, 3, 0 are typed with NumLock off: the console
+    // reports End, PgDn and Ins without ENHANCED_KEY, digits of the code of
+    // the character that comes with the release of Alt (e acute, which beeps).
+    {"Alt+keypad 1 3 0, NumLock off, composed: one character", "23:4f:0:2 22:51:0:2 2d:52:0:2 12:38:e9:2", 1},
+    // Records that are no key the user typed ring nothing; a dead key and the
+    // letter after it are one character (one tone); Alt with keypad End and
+    // PgDn and NumLock off, which nothing made a character of, are two keys.
+    {"a dead key then e, Pause, volume, an input method's key, Alt+keypad 1 3 not composed",
+     "dd:1a:0:0 45:12:ea:0 13:45:0:0 ae:2e:0:100 19:1d:0:0 23:4f:0:2 22:51:0:2 12:38:0:2", 3},
+};
+
+TEST(WineTmux, KeyRecordsThatAreOneCharacterOrNoKey) {
+    for (const RecordsThenUp& step : kRecordsThenUp) {
+        SCOPED_TRACE(step.label);
+        WineProgram program;
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+        program.keys(std::string(step.records) + " 26:48:0:100");
+        EXPECT_TRUE(
+            program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
+            << "row 20: |" << row20(program.pane().capture()) << "|";
+        EXPECT_TRUE(rang(program, step.bells)) << program.bells() << " bells";
+        expectCleanExit(program);
+    }
 }
 
 // --print with standard output on the console: the PC's glyphs, written as
@@ -359,6 +427,93 @@ TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
     }
 }
 
+// The answer to CSI 6 n as the console host gives it: a record for each
+// character, naming no key.
+std::string cursorReport(int row, int column) {
+    const std::string text = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
+    std::string records;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        records += std::string(records.empty() ? "" : " ") + "0:0:" + kHex[byte >> 4] + kHex[byte & 15] + ":0";
+    }
+    return records;
+}
+
+// The virtual-terminal path asks how wide the console draws a box glyph and
+// takes the answer out of the keys: two cells turn to the ASCII stand-ins,
+// one cell to the glyphs, whatever the code page says. The answer as the
+// console host gives it (records of characters naming no key, its ESC no
+// Esc key) is waiting before the program starts; tmux's own answer comes
+// through wine as Shift+F3, as a Windows 10 pseudo-console gives it. wine
+// keeps what the program writes as characters on its screen: the panel's
+// top edge among them is what the frame drew.
+TEST(WineTmux, VirtualTerminalPathTakesTheGlyphWidthFromTheConsole) {
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "two cells, as records of characters: ASCII"
+                          : "one cell, as Shift+F3 from tmux: glyphs, on a Chinese code page");
+        Pane pane;
+        pane.environment = "QUORL_CONSOLE_OUTPUT=vt ";
+        pane.environment += wide ? "'QUORL_PROBE_KEYS=" + cursorReport(2, 3) + "'" : "QUORL_PROBE_CODEPAGE=936";
+        WineProgram program(pane);
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_EQ(program.modesOfTheRun(), "input b8 output d codepage 65001");
+        std::string edge = "========";
+        if (!wide) {
+            edge.clear();
+            for (int i = 0; i < 8; ++i) edge += "\u2550";
+        }
+        EXPECT_TRUE(program.bufferShows([&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+            return std::any_of(glyphs.begin(), glyphs.end(),
+                               [&](const std::string& row) { return row.find(edge) != std::string::npos; });
+        }));
+        EXPECT_TRUE(stillRunningAfter(program.pane(), milliseconds(300))) << program.text();
+        program.keys("1b:1:1b:0");
+        ASSERT_TRUE(ended(program.pane())) << program.text();
+        EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
+    }
+}
+
+bool anyRowHolds(const std::vector<std::string>& glyphs, const std::string& text) {
+    return std::any_of(glyphs.begin(), glyphs.end(),
+                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
+// The virtual-terminal path draws the screen for the window's size as the
+// console gives it (80 columns by 25 rows, no notice), and all of it again
+// after a window size event. wine keeps what the program writes as
+// characters on its screen: the panel's top edge among them is the frame.
+TEST(WineTmux, VirtualTerminalPathDrawsForTheWindowAndAgainAfterASizeEvent) {
+    Pane pane;
+    pane.environment = "QUORL_CONSOLE_OUTPUT=vt";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    std::string edge;
+    for (int i = 0; i < 8; ++i) edge += "\u2550";
+    const auto showsEdge = [&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        return anyRowHolds(glyphs, edge);
+    };
+    EXPECT_TRUE(program.bufferShows(showsEdge));
+    EXPECT_FALSE(anyRowHolds(program.glyphs(), "needs a terminal")) << "the size notice";
+    program.disturb();
+    EXPECT_TRUE(program.bufferShows(showsEdge));
+    program.keys("1b:1:1b:0");
+    ASSERT_TRUE(ended(program.pane())) << program.text();
+}
+
+// The code page the console draws in is its output code page: a Chinese
+// one there, the ASCII stand-ins, whatever the input code page is.
+TEST(WineTmux, ClassicPathOnAChineseOutputCodePageDrawsTheStandIns) {
+    Pane pane;
+    pane.environment = "QUORL_PROBE_CODEPAGE=936";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    EXPECT_TRUE(program.bufferShows([](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        return glyphs.size() == 25 && glyphs[7].substr(19, 8) == "+=======";
+    })) << program.text();
+    expectCleanExit(program);
+}
+
 TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {
     // wine leaves the terminal's interrupt key on and tells the program of
     // Ctrl+C as a console event; the shell keeps running on a trap.
@@ -372,6 +527,20 @@ TEST(WineTmux, CtrlCTypedInThePaneBeepsAndEndsNothing) {
         << program.text();
     expectCleanExit(program);
     EXPECT_TRUE(rang(program, 1)) << program.bells() << " bells";
+}
+
+// The console's input mode as an earlier program left it, without the
+// private flags (Quick Edit and the others in force, unseen): the run sets
+// none of them, and the mode comes back as it was.
+TEST(WineTmux, UnseenPrivateFlagsAreLeftAsTheyWere) {
+    Pane pane;
+    pane.environment = "QUORL_PROBE_INPUT_MODE=7";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
+    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input 18 ");
+    expectCleanExit(program);
+    EXPECT_NE(program.text().find("input mode 7\n"), std::string::npos) << program.text();
 }
 
 TEST(WineTmux, ACrashGivesTheConsoleBackFirst) {
@@ -414,14 +583,56 @@ TEST(WineTmux, SmallerWindowShowsTheSizeNeeded) {
     expectCleanExit(program);
 }
 
+bool anyScribble(const std::vector<std::string>& glyphs) {
+    return std::any_of(glyphs.begin(), glyphs.end(), [](const std::string& row) { return row.find('#') != std::string::npos; });
+}
+
+// The scribble is in the buffer once disturb returns, but the pane shows it
+// only when wine gets round to it: the repaint is awaited in the buffer,
+// the pane looked at only after.
 TEST(WineTmux, AWindowSizeEventDrawsTheScreenAgain) {
     WineProgram program;
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
     program.disturb();
+    const std::vector<std::string> golden = goldenColourRows("startup_colour.colors");
+    EXPECT_TRUE(program.bufferShows([&](const std::vector<std::string>& colours, const std::vector<std::string>& glyphs) {
+        return colours.size() == 26 && screenColours(colours, 1, 1) == golden && glyphs.size() == 25 && !anyScribble(glyphs);
+    }));
     EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); })) << program.text();
-    EXPECT_TRUE(sameRows(goldenColourRows("startup_colour.colors"), screenColours(program.colours(), 1, 1)));
     expectCleanExit(program);
+}
+
+bool showsNotice(const std::vector<std::string>& glyphs, const std::string& size) {
+    bool needs = false;
+    bool thisOne = false;
+    for (const std::string& row : glyphs) {
+        needs = needs || row.find("This program needs a terminal of 80x25.") != std::string::npos;
+        thisOne = thisOne || row.find("This one is " + size + ".") != std::string::npos;
+    }
+    return needs && thisOne;
+}
+
+std::string windowAfter(const std::string& text) {
+    const auto at = text.find("window after ");
+    return at == std::string::npos ? "" : text.substr(at + 13, text.find(',', at) - at - 13);
+}
+
+// A window made shorter by its frame: the console tells the program nothing,
+// since its buffer keeps its size. The notice comes without a key, and the
+// size the user chose is the one the console keeps after Esc.
+TEST(WineTmux, AWindowMadeShorterDuringTheRunShowsTheNoticeAndStays) {
+    WineProgram program;
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+    program.window(80, 20);
+    EXPECT_TRUE(program.bufferShows([](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        return showsNotice(glyphs, "80x20");
+    }));
+    program.pane().sendKeys("Escape");
+    ASSERT_TRUE(ended(program.pane())) << program.text();
+    EXPECT_EQ(windowAfter(program.text()), "80x20") << program.text();
+    EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
 }
 
 TEST(WineTmux, NoColorShowsTheConsolesOwnColours) {
