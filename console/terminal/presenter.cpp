@@ -1,9 +1,9 @@
 #include "presenter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 #include "cp437.h"
@@ -53,17 +53,19 @@ void Presenter::invalidate() {
     cursor_.known = false;
 }
 
-Presenter::Snapshot Presenter::snapshot(std::vector<std::size_t> rowStarts) const {
-    Snapshot saved{std::move(rowStarts), {}, {}, pen_, cursor_};
+void Presenter::snapshot(std::span<const std::size_t> rowStarts, Snapshot& saved) const {
+    // Assigned into, not built afresh: the buffers are kept from frame to frame.
+    saved.rowStarts.assign(rowStarts.begin(), rowStarts.end());
+    saved.shown.clear();
+    saved.known.clear();
+    saved.pen = pen_;
+    saved.cursor = cursor_;
     const auto width = static_cast<std::ptrdiff_t>(area_.columns);
-    saved.shown.reserve(saved.rowStarts.size() * static_cast<std::size_t>(width));
-    saved.known.reserve(saved.shown.capacity());
     for (const std::size_t start : saved.rowStarts) {
         const auto from = static_cast<std::ptrdiff_t>(start);
         saved.shown.insert(saved.shown.end(), shown_.begin() + from, shown_.begin() + from + width);
         saved.known.insert(saved.known.end(), known_.begin() + from, known_.begin() + from + width);
     }
-    return saved;
 }
 
 void Presenter::restore(const Snapshot& saved) {
@@ -178,66 +180,80 @@ void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
     }
 }
 
-void Presenter::moveTo(std::string& out, int row, int column) {
-    if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column == cursor_.column) return;
-    const std::size_t move = cursorMovement(cursor_, row, column);
+// The length of what moveTo sends; `rewrite` is set where that is the
+// unchanged cells in between written again rather than a movement.
+std::size_t Presenter::moveLength(int row, int column, bool& rewrite) const {
+    rewrite = false;
+    if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column == cursor_.column) return 0;
+    const std::size_t move = cursorMovementLength(cursor_, row, column);
     if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column > cursor_.column) {
         // Rewriting the unchanged cells in between can be shorter than any
         // movement.
-        std::size_t rewrite = 0;
+        std::size_t length = 0;
         bool possible = true;
-        for (int c = cursor_.column; c < column && possible && rewrite < move; ++c) {
+        for (int c = cursor_.column; c < column && possible && length < move; ++c) {
             const std::size_t i = index(row, c);
             possible = known_[i] && penDraws(pen_, shown_[i]);
-            rewrite += glyphBytes_[shown_[i].glyph].size();
+            length += glyphBytes_[shown_[i].glyph].size();
         }
-        if (possible && rewrite < move) {
-            for (int c = cursor_.column; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
-            cursor_ = CursorState{true, row, column, true};
-            return;
+        if (possible && length < move) {
+            rewrite = true;
+            return length;
         }
     }
-    cursorMovement(cursor_, row, column, &out);
+    return move;
+}
+
+void Presenter::moveTo(std::string& out, int row, int column) {
+    bool rewrite = false;
+    if (moveLength(row, column, rewrite) == 0) return;
+    if (rewrite) {
+        for (int c = cursor_.column; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
+    } else {
+        cursorMovement(cursor_, row, column, out);
+    }
     cursor_ = CursorState{true, row, column, true};
 }
 
 // Moves to (row, column) and sets the pen for `cell`; or, where shorter,
 // moves to a column a little before it, sets the pen, and writes the
 // unchanged cells in between again with it (a blank or two on the same
-// background, say, after a move straight down).
+// background, say, after a move straight down). The ways are weighed by
+// their lengths; only the shortest is spelled out.
 void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next) {
-    const PenState penBefore = pen_;
-    const CursorState cursorBefore = cursor_;
-    std::string best;
-    moveTo(best, row, column);
-    setPen(best, cell, next);
-    const PenState penAfter = pen_;
+    const ColourEncoding::Change pen = penChange(cell, next, nullptr);
+    bool rewrite = false;
+    std::size_t best = moveLength(row, column, rewrite) + pen.length;
+    int bestFrom = column;
     constexpr int kLongestRewrite = 4;
-    if (cursorBefore.known && cursorBefore.columnKnown && cursorBefore.row != row) {
+    if (cursor_.known && cursor_.columnKnown && cursor_.row != row) {
         for (int from = std::max(area_.left, column - kLongestRewrite); from < column; ++from) {
-            // The move and the cells rewritten alone, before any pen change,
-            // can already be no shorter: then the way is not worth building.
-            std::size_t leastCost = cursorMovement(cursorBefore, row, from);
-            for (int c = from; c < column; ++c) leastCost += glyphBytes_[shown_[index(row, c)].glyph].size();
-            if (leastCost >= best.size()) continue;
-            pen_ = penBefore;
-            std::string tried;
-            cursorMovement(cursorBefore, row, from, &tried);
-            setPen(tried, cell, next);
+            std::size_t length = cursorMovementLength(cursor_, row, from) + pen.length;
             bool possible = true;
-            for (int c = from; c < column && possible; ++c) {
+            for (int c = from; c < column && possible && length < best; ++c) {
                 const std::size_t i = index(row, c);
-                possible = known_[i] && penDraws(pen_, shown_[i]);
-                if (possible) tried += glyphBytes_[shown_[i].glyph];
+                possible = known_[i] && penDraws(pen.after, shown_[i]);
+                length += glyphBytes_[shown_[i].glyph].size();
             }
-            if (possible && tried.size() < best.size() && pen_.foreground == penAfter.foreground) {
-                best = std::move(tried);
+            if (possible && length < best) {
+                best = length;
+                bestFrom = from;
             }
         }
-        pen_ = penAfter;
     }
+    [[maybe_unused]] const std::size_t before = out.size();
+    if (bestFrom == column) {
+        moveTo(out, row, column);
+        setPen(out, cell, next);
+    } else {
+        cursorMovement(cursor_, row, bestFrom, out);
+        setPen(out, cell, next);
+        for (int c = bestFrom; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
+    }
+    // The lengths weighed must be those of the bytes sent, or a longer way
+    // could win; the tests run with this check.
+    assert(out.size() - before == best);
     cursor_ = CursorState{true, row, column, true};
-    out += best;
 }
 
 std::size_t Presenter::gapCost(int row, int from, int to) const {
@@ -245,7 +261,7 @@ std::size_t Presenter::gapCost(int row, int from, int to) const {
     // draws: rewriting them is the alternative to moving.
     if (from == to) return 0;
     const std::size_t rewrite = static_cast<std::size_t>(to - from) * glyphBytes_[desired_[index(row, from)].glyph].size();
-    return std::min(rewrite, cursorMovement(CursorState{true, row, from, true}, row, to));
+    return std::min(rewrite, cursorMovementLength(CursorState{true, row, from, true}, row, to));
 }
 
 // The first of cells[from...] that a pen drawing `cell` would not draw as it
@@ -260,8 +276,10 @@ const Presenter::TermCell* Presenter::nextDrawn(const std::vector<std::uint32_t>
     return nullptr;
 }
 
-void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
-    if (penDraws(pen_, cell)) return;
+// The pen change setPen makes for `cell`, its bytes appended to `out` when
+// it is given.
+ColourEncoding::Change Presenter::penChange(const TermCell& cell, const TermCell* next, std::string* out) const {
+    if (penDraws(pen_, cell)) return {0, pen_};
     // A blank needs no foreground; but when the next cell drawn shares its
     // background and needs one, setting both now saves a second change.
     std::uint8_t wanted = cell.foreground;
@@ -271,7 +289,11 @@ void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* n
         wanted = next->foreground;
         foreground = true;
     }
-    pen_ = colours_.change(out, pen_, PenState{true, cell.plain, wanted, cell.background}, foreground);
+    return colours_.change(pen_, PenState{true, cell.plain, wanted, cell.background}, foreground, out);
+}
+
+void Presenter::setPen(std::string& out, const TermCell& cell, const TermCell* next) {
+    pen_ = penChange(cell, next, &out).after;
 }
 
 void Presenter::wrote(int row, int lastColumn) {
@@ -305,7 +327,7 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     moveAndSetPen(out, row, column, cell, nextDrawn(cells, last + 1, cell));
 
     const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
-    const auto thenTo = [&](const CursorState& from) { return hasNext ? cursorMovement(from, nextRow, nextColumn) : 0; };
+    const auto thenTo = [&](const CursorState& from) { return hasNext ? cursorMovementLength(from, nextRow, nextColumn) : 0; };
     const CursorState afterWriting{true, row, lastColumn + 1, lastColumn < size_.columns};
     const CursorState afterErasing{true, row, column, true};
 
@@ -379,27 +401,42 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
 // output reaches `limit`, the length of the shortest so far, which it can
 // then no longer beat.
 template <typename PaintWay>
-std::string Presenter::shortestWay(std::vector<std::size_t> rows, std::size_t ways, PaintWay&& paintWay) {
-    const Snapshot before = snapshot(std::move(rows));
-    std::optional<std::string> best;
-    std::optional<Snapshot> chosen;
+void Presenter::shortestWay(std::string& out, std::span<const std::size_t> rows, std::size_t ways,
+                            PaintWay&& paintWay) {
+    // Each level of nesting (the frame, its order of rows, a row) keeps its
+    // own buffers from frame to frame; a deque leaves them where they are
+    // as levels are added.
+    if (trialDepth_ == trials_.size()) trials_.emplace_back();
+    Trial& trial = trials_[trialDepth_];
+    struct Level {
+        std::size_t& depth;
+        ~Level() { --depth; }
+    } level{++trialDepth_};
+
+    snapshot(rows, trial.before);
+    bool found = false;
+    bool chosenSaved = false;
     // The state the shortest way left is still the current one: it is kept
     // aside only if another way is painted after it.
     bool chosenIsCurrent = false;
     for (std::size_t way = 0; way < ways; ++way) {
         if (way > 0) {
-            if (std::exchange(chosenIsCurrent, false)) chosen = snapshot(before.rowStarts);
-            restore(before);
+            if (std::exchange(chosenIsCurrent, false)) {
+                snapshot(trial.before.rowStarts, trial.chosen);
+                chosenSaved = true;
+            }
+            restore(trial.before);
         }
-        std::string tried;
-        if (!paintWay(way, tried, best ? best->size() : std::string::npos)) continue;
-        if (!best || tried.size() < best->size()) {
-            best = std::move(tried);
+        trial.tried.clear();
+        if (!paintWay(way, trial.tried, found ? trial.best.size() : std::string::npos)) continue;
+        if (!found || trial.tried.size() < trial.best.size()) {
+            std::swap(trial.best, trial.tried);
+            found = true;
             chosenIsCurrent = true;
         }
     }
-    if (!chosenIsCurrent) restore(chosen ? *chosen : before);
-    return best ? std::move(*best) : std::string();
+    if (!chosenIsCurrent) restore(chosenSaved ? trial.chosen : trial.before);
+    if (found) out += trial.best;
 }
 
 std::string Presenter::paint(const std::vector<std::uint32_t>& cells) {
@@ -460,8 +497,9 @@ void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cel
         return;
     }
 
-    out += shortestWay({index(rowOf(cells[begin]), area_.left)}, 1 + candidates.size(),
-                       [&](std::size_t way, std::string& into, std::size_t limit) {
+    const std::size_t rowStart = index(rowOf(cells[begin]), area_.left);
+    shortestWay(out, std::span<const std::size_t>(&rowStart, 1), 1 + candidates.size(),
+                [&](std::size_t way, std::string& into, std::size_t limit) {
                            if (way == 0) return paintRuns(into, limit);
                            const std::size_t b = candidates[way - 1];
                            if (b == 17) return false;
@@ -539,13 +577,15 @@ std::string Presenter::paintInBestOrder() {
 
     std::vector<std::size_t> rows;
     for (const std::size_t k : starts) rows.push_back(index(rowOf(changed_[k]), area_.left));
-    return shortestWay(std::move(rows), starts.size(), [&](std::size_t first, std::string& into, std::size_t limit) {
+    std::string out;
+    shortestWay(out, rows, starts.size(), [&](std::size_t first, std::string& into, std::size_t limit) {
         if (first == 0) return paintWithin(into, changed_, limit);
         const auto split = changed_.begin() + static_cast<std::ptrdiff_t>(starts[first]);
         reordered_.assign(split, changed_.end());
         reordered_.insert(reordered_.end(), changed_.begin(), split);
         return paintWithin(into, reordered_, limit);
     });
+    return out;
 }
 
 Presenter::TermCell Presenter::commonBlank() const {
@@ -592,7 +632,8 @@ std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
     // every cell ends looking as wanted, so the shadow fits both: only the
     // pen and the cursor are kept for each.
     const bool eraseMayPay = profile_.eraseInColour && changed_.size() * 4 >= desired_.size();
-    std::string out = shortestWay({}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into, std::size_t) {
+    std::string out;
+    shortestWay(out, {}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into, std::size_t) {
         into = way == 0 ? paintInBestOrder() : paintAfterErase();
         return true;
     });

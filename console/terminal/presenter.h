@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,11 +74,20 @@ private:
         CursorState cursor;
     };
 
+    // The buffers one level of shortestWay tries its ways in.
+    struct Trial {
+        Snapshot before;
+        Snapshot chosen;
+        std::string tried;
+        std::string best;
+    };
+
     void setGlyphs();
-    [[nodiscard]] Snapshot snapshot(std::vector<std::size_t> rowStarts) const;
+    void snapshot(std::span<const std::size_t> rowStarts, Snapshot& saved) const;
     void restore(const Snapshot& saved);
+    // Appends to `out` the shortest output of the ways paintWay paints.
     template <typename PaintWay>
-    std::string shortestWay(std::vector<std::size_t> rows, std::size_t ways, PaintWay&& paintWay);
+    void shortestWay(std::string& out, std::span<const std::size_t> rows, std::size_t ways, PaintWay&& paintWay);
     void resize(TerminalSize size);
     void compose(const ScreenBuffer& screen);
     void composeSizeNotice();
@@ -95,11 +106,13 @@ private:
     [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
     [[nodiscard]] bool penDraws(const PenState& pen, const TermCell& cell) const;
     [[nodiscard]] bool repeatable(const TermCell& cell) const;
+    [[nodiscard]] std::size_t moveLength(int row, int column, bool& rewrite) const;
     void moveTo(std::string& out, int row, int column);
     void moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next);
     [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
     [[nodiscard]] const TermCell* nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
                                             const TermCell& cell) const;
+    [[nodiscard]] ColourEncoding::Change penChange(const TermCell& cell, const TermCell* next, std::string* out) const;
     void setPen(std::string& out, const TermCell& cell, const TermCell* next);
     void wrote(int row, int lastColumn);
 
@@ -129,6 +142,8 @@ private:
     std::vector<std::uint32_t> changed_;  // cells this frame sends, in order
     std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
     std::vector<std::uint32_t> reordered_;  // changed_ from another row on
+    std::deque<Trial> trials_;  // one for each level of shortestWay
+    std::size_t trialDepth_ = 0;
     // The screen the last render brought the terminal to; while it is valid
     // only the rows that differ from it are composed and compared.
     ScreenBuffer last_;

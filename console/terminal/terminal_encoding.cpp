@@ -47,8 +47,6 @@ void appendNumber(std::string& out, int n) {
     out.append(digits, end);
 }
 
-std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 10; }
-
 }  // namespace
 
 void appendCounted(std::string& out, int n, char final) {
@@ -57,78 +55,37 @@ void appendCounted(std::string& out, int n, char final) {
     out += final;
 }
 
-std::size_t countedLength(int n) { return 3 + (n != 1 ? digits(n) : 0); }
-
-std::size_t cursorMovement(const CursorState& from, int row, int column, std::string* out) {
-    const std::size_t absolute =
-        3 + (row != 1 || column != 1 ? digits(row) : 0) + (column != 1 ? 1 + digits(column) : 0);
-    enum class Vertical { None, LineFeeds, Counted } vertical = Vertical::None;
-    enum class Horizontal { None, Return, Backspaces, Counted, ToColumn } horizontal = Horizontal::None;
-    std::size_t length = absolute;
-    if (from.known) {
-        const int down = row - from.row;
-        std::size_t verticalLength = 0;
-        if (down > 0 && down <= 3) {
-            // Raw mode sends a line feed as it is: one row down, same column.
-            vertical = Vertical::LineFeeds;
-            verticalLength = static_cast<std::size_t>(down);
-        } else if (down != 0) {
-            vertical = Vertical::Counted;
-            verticalLength = countedLength(std::abs(down));
-        }
-        const int right = column - from.column;
-        std::size_t horizontalLength = 0;
-        if (column == 1 && (right != 0 || !from.columnKnown)) {
-            horizontal = Horizontal::Return;
-            horizontalLength = 1;
-        } else if (!from.columnKnown) {
-            horizontal = Horizontal::ToColumn;
-            horizontalLength = 3 + digits(column);
-        } else if (right < 0 && right >= -3) {
-            horizontal = Horizontal::Backspaces;
-            horizontalLength = static_cast<std::size_t>(-right);
-        } else if (right != 0) {
-            horizontal = Horizontal::Counted;
-            horizontalLength = countedLength(std::abs(right));
-            if (3 + digits(column) < horizontalLength) {
-                horizontal = Horizontal::ToColumn;
-                horizontalLength = 3 + digits(column);
-            }
-        }
-        if (verticalLength + horizontalLength < absolute) {
-            length = verticalLength + horizontalLength;
-        } else {
-            vertical = Vertical::None;
-            horizontal = Horizontal::None;
-        }
-    }
-    if (out == nullptr) return length;
-    if (length == absolute && vertical == Vertical::None && horizontal == Horizontal::None) {
-        *out += "\x1b[";
-        if (row != 1 || column != 1) appendNumber(*out, row);
+std::size_t cursorMovement(const CursorState& from, int row, int column, std::string& out) {
+    using Vertical = CursorMovement::Vertical;
+    using Horizontal = CursorMovement::Horizontal;
+    const CursorMovement way = planCursorMovement(from, row, column);
+    if (way.vertical == Vertical::None && way.horizontal == Horizontal::None) {
+        if (way.length == 0) return 0;
+        out += "\x1b[";
+        if (row != 1 || column != 1) appendNumber(out, row);
         if (column != 1) {
-            *out += ';';
-            appendNumber(*out, column);
+            out += ';';
+            appendNumber(out, column);
         }
-        *out += 'H';
-        return length;
+        out += 'H';
+        return way.length;
     }
     const int down = row - from.row;
-    if (vertical == Vertical::LineFeeds) out->append(static_cast<std::size_t>(down), '\n');
-    if (vertical == Vertical::Counted) appendCounted(*out, std::abs(down), down > 0 ? 'B' : 'A');
+    if (way.vertical == Vertical::LineFeeds) out.append(static_cast<std::size_t>(down), '\n');
+    if (way.vertical == Vertical::Counted) appendCounted(out, std::abs(down), down > 0 ? 'B' : 'A');
     const int right = column - from.column;
-    switch (horizontal) {
+    switch (way.horizontal) {
     case Horizontal::None: break;
-    case Horizontal::Return: out->push_back('\r'); break;
-    case Horizontal::Backspaces: out->append(static_cast<std::size_t>(-right), '\b'); break;
-    case Horizontal::Counted: appendCounted(*out, std::abs(right), right > 0 ? 'C' : 'D'); break;
+    case Horizontal::Return: out.push_back('\r'); break;
+    case Horizontal::Backspaces: out.append(static_cast<std::size_t>(-right), '\b'); break;
+    case Horizontal::Counted: appendCounted(out, std::abs(right), right > 0 ? 'C' : 'D'); break;
     case Horizontal::ToColumn:
-        *out += "\x1b[";
-        appendNumber(*out, column);
-        *out += 'G';
+        out += "\x1b[";
+        appendNumber(out, column);
+        out += 'G';
         break;
     }
-    return length;
+    return way.length;
 }
 
 ColourEncoding::ColourEncoding(const TerminalProfile& profile) {
@@ -139,23 +96,30 @@ ColourEncoding::ColourEncoding(const TerminalProfile& profile) {
     }
 }
 
-PenState ColourEncoding::change(std::string& out, const PenState& from, const PenState& to, bool withForeground) const {
+ColourEncoding::Change ColourEncoding::change(const PenState& from, const PenState& to, bool withForeground,
+                                              std::string* out) const {
     if (to.plain) {
-        if (from.known && from.plain) return from;
-        out += "\x1b[0m";
-        return PenState{true, true, 0, 0};
+        if (from.known && from.plain) return {0, from};
+        if (out != nullptr) *out += "\x1b[0m";
+        return {4, PenState{true, true, 0, 0}};
     }
     const bool reset = !from.known || from.plain;
     const bool background = reset || to.background != from.background;
     const bool foreground = reset || (withForeground && to.foreground != from.foreground);
-    if (!background && !foreground) return from;
-    out += "\x1b[";
-    if (reset) out += "0;";
-    if (foreground) out += foreground_[to.foreground];
-    if (foreground && background) out += ';';
-    if (background) out += background_[to.background];
-    out += 'm';
-    return PenState{true, false, foreground ? to.foreground : from.foreground, to.background};
+    if (!background && !foreground) return {0, from};
+    const std::string& foregroundParam = foreground_[to.foreground];
+    const std::string& backgroundParam = background_[to.background];
+    const std::size_t length = 3 + (reset ? 2 : 0) + (foreground ? foregroundParam.size() : 0) +
+                               (foreground && background ? 1 : 0) + (background ? backgroundParam.size() : 0);
+    if (out != nullptr) {
+        *out += "\x1b[";
+        if (reset) *out += "0;";
+        if (foreground) *out += foregroundParam;
+        if (foreground && background) *out += ';';
+        if (background) *out += backgroundParam;
+        *out += 'm';
+    }
+    return {length, PenState{true, false, foreground ? to.foreground : from.foreground, to.background}};
 }
 
 }  // namespace quorl

@@ -2,6 +2,9 @@
 // state: the shortest bytes, and a length that matches them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "terminal_encoding.h"
 
 namespace quorl {
@@ -48,9 +51,34 @@ TEST(TerminalEncoding, ShortestCursorMovement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string out;
-        EXPECT_EQ(cursorMovement(c.from, c.row, c.column, &out), c.bytes.size());
+        EXPECT_EQ(cursorMovement(c.from, c.row, c.column, out), c.bytes.size());
         EXPECT_EQ(out, c.bytes);
-        EXPECT_EQ(cursorMovement(c.from, c.row, c.column), c.bytes.size());
+        EXPECT_EQ(cursorMovementLength(c.from, c.row, c.column), c.bytes.size());
+    }
+}
+
+// The painter chooses by the lengths alone, so a length that differs from
+// the bytes sent would let a longer way win: held together over every move
+// between positions of a large terminal, from a cursor known, known by row
+// only, and not known.
+TEST(TerminalEncoding, MovementLengthsAreThoseOfTheBytes) {
+    const int places[] = {1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 50, 98, 99, 100, 101, 102, 103, 104, 999, 1000, 1001};
+    for (const int fromRow : places) {
+        for (const int fromColumn : places) {
+            const CursorState starts[] = {{true, fromRow, fromColumn, true},
+                                          {true, fromRow, fromColumn, false},
+                                          {false, fromRow, fromColumn, true}};
+            for (const CursorState& from : starts) {
+                for (const int row : places) {
+                    for (const int column : places) {
+                        std::string out;
+                        const std::size_t length = cursorMovement(from, row, column, out);
+                        ASSERT_EQ(length, out.size()) << fromRow << ',' << fromColumn << " to " << row << ',' << column;
+                        ASSERT_EQ(cursorMovementLength(from, row, column), length);
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -95,6 +123,41 @@ TEST(TerminalEncoding, ColourChanges) {
         EXPECT_EQ(after.plain, c.after.plain);
         EXPECT_EQ(after.foreground, c.after.foreground);
         EXPECT_EQ(after.background, c.after.background);
+    }
+}
+
+// As for movements: every change between any two pens, in every colour
+// mode, is as long as its bytes and leaves the same pen whether spelled or
+// only measured.
+TEST(TerminalEncoding, ColourChangeLengthsAreThoseOfTheBytes) {
+    std::vector<PenState> pens = {PenState{}, PenState{true, true, 0, 0}};
+    for (int fg = 0; fg < 16; ++fg) {
+        for (int bg = 0; bg < 16; ++bg) {
+            pens.push_back(PenState{true, false, static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)});
+        }
+    }
+    for (const ColorMode mode : {ColorMode::Ansi16, ColorMode::Indexed256, ColorMode::TrueColor}) {
+        for (const bool bright : {false, true}) {
+            TerminalProfile profile;
+            profile.colorMode = mode;
+            profile.brightBackgrounds = bright;
+            const ColourEncoding colours(profile);
+            for (const PenState& from : pens) {
+                for (const PenState& to : pens) {
+                    if (!to.known) continue;
+                    for (const bool withForeground : {false, true}) {
+                        std::string out;
+                        const ColourEncoding::Change spelled = colours.change(from, to, withForeground, &out);
+                        const ColourEncoding::Change measured = colours.change(from, to, withForeground);
+                        ASSERT_EQ(spelled.length, out.size()) << out;
+                        ASSERT_EQ(measured.length, spelled.length);
+                        ASSERT_EQ(measured.after.plain, spelled.after.plain);
+                        ASSERT_EQ(measured.after.foreground, spelled.after.foreground);
+                        ASSERT_EQ(measured.after.background, spelled.after.background);
+                    }
+                }
+            }
+        }
     }
 }
 
