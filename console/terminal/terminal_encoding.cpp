@@ -1,8 +1,11 @@
 #include "terminal_encoding.h"
 
+#include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdlib>
-#include <iterator>
+#include <cstring>
+#include <string_view>
 
 #include "vga_palette.h"
 
@@ -31,61 +34,84 @@ std::string colourParam(ColorMode mode, int pc, bool background, bool brightBack
     return std::to_string(base + ansiIndex(pc & 7));
 }
 
-void appendNumber(std::string& out, int n) {
-    // Rows and columns: mostly one or two digits.
-    if (n >= 0 && n < 10) {
-        out += static_cast<char>('0' + n);
-        return;
+// A sequence gathered on the stack and appended to the output in one go:
+// it is a handful of bytes, and each append to a string checks its room.
+// The longest, a position or a 24-bit colour pair, is under 48 bytes.
+class Spelling {
+public:
+    void add(char c) { put(&c, 1); }
+    void add(std::string_view text) { put(text.data(), text.size()); }
+    void repeat(char c, std::size_t n) {
+        assert(size_ + n <= bytes_.size());
+        std::memset(bytes_.data() + size_, c, n);
+        size_ += n;
     }
-    if (n >= 10 && n < 100) {
-        const char pair[2] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-        out.append(pair, 2);
-        return;
+    void number(int n) {
+        const auto end = std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), n).ptr;
+        size_ = static_cast<std::size_t>(end - bytes_.data());
     }
-    char digits[12];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
-    out.append(digits, end);
-}
+    // CSI n <final>, the count left out where it is 1 (the default).
+    void counted(int n, char final) {
+        add("\x1b[");
+        if (n != 1) number(n);
+        add(final);
+    }
+    std::size_t appendTo(std::string& out) const {
+        out.append(bytes_.data(), size_);
+        return size_;
+    }
+
+private:
+    void put(const char* bytes, std::size_t n) {
+        assert(size_ + n <= bytes_.size());
+        std::memcpy(bytes_.data() + size_, bytes, n);
+        size_ += n;
+    }
+
+    std::array<char, 64> bytes_;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
 void appendCounted(std::string& out, int n, char final) {
-    out += "\x1b[";
-    if (n != 1) appendNumber(out, n);
-    out += final;
+    Spelling spelling;
+    spelling.counted(n, final);
+    spelling.appendTo(out);
 }
 
 std::size_t cursorMovement(const CursorState& from, int row, int column, std::string& out) {
     using Vertical = CursorMovement::Vertical;
     using Horizontal = CursorMovement::Horizontal;
     const CursorMovement way = planCursorMovement(from, row, column);
+    if (way.length == 0) return 0;
+    Spelling spelling;
     if (way.vertical == Vertical::None && way.horizontal == Horizontal::None) {
-        if (way.length == 0) return 0;
-        out += "\x1b[";
-        if (row != 1 || column != 1) appendNumber(out, row);
+        spelling.add("\x1b[");
+        if (row != 1 || column != 1) spelling.number(row);
         if (column != 1) {
-            out += ';';
-            appendNumber(out, column);
+            spelling.add(';');
+            spelling.number(column);
         }
-        out += 'H';
-        return way.length;
+        spelling.add('H');
+        return spelling.appendTo(out);
     }
     const int down = row - from.row;
-    if (way.vertical == Vertical::LineFeeds) out.append(static_cast<std::size_t>(down), '\n');
-    if (way.vertical == Vertical::Counted) appendCounted(out, std::abs(down), down > 0 ? 'B' : 'A');
+    if (way.vertical == Vertical::LineFeeds) spelling.repeat('\n', static_cast<std::size_t>(down));
+    if (way.vertical == Vertical::Counted) spelling.counted(std::abs(down), down > 0 ? 'B' : 'A');
     const int right = column - from.column;
     switch (way.horizontal) {
     case Horizontal::None: break;
-    case Horizontal::Return: out.push_back('\r'); break;
-    case Horizontal::Backspaces: out.append(static_cast<std::size_t>(-right), '\b'); break;
-    case Horizontal::Counted: appendCounted(out, std::abs(right), right > 0 ? 'C' : 'D'); break;
+    case Horizontal::Return: spelling.add('\r'); break;
+    case Horizontal::Backspaces: spelling.repeat('\b', static_cast<std::size_t>(-right)); break;
+    case Horizontal::Counted: spelling.counted(std::abs(right), right > 0 ? 'C' : 'D'); break;
     case Horizontal::ToColumn:
-        out += "\x1b[";
-        appendNumber(out, column);
-        out += 'G';
+        spelling.add("\x1b[");
+        spelling.number(column);
+        spelling.add('G');
         break;
     }
-    return way.length;
+    return spelling.appendTo(out);
 }
 
 ColourEncoding::ColourEncoding(const TerminalProfile& profile) {
@@ -112,12 +138,14 @@ ColourEncoding::Change ColourEncoding::change(const PenState& from, const PenSta
     const std::size_t length = 3 + (reset ? 2 : 0) + (foreground ? foregroundParam.size() : 0) +
                                (foreground && background ? 1 : 0) + (background ? backgroundParam.size() : 0);
     if (out != nullptr) {
-        *out += "\x1b[";
-        if (reset) *out += "0;";
-        if (foreground) *out += foregroundParam;
-        if (foreground && background) *out += ';';
-        if (background) *out += backgroundParam;
-        *out += 'm';
+        Spelling spelling;
+        spelling.add("\x1b[");
+        if (reset) spelling.add("0;");
+        if (foreground) spelling.add(foregroundParam);
+        if (foreground && background) spelling.add(';');
+        if (background) spelling.add(backgroundParam);
+        spelling.add('m');
+        spelling.appendTo(*out);
     }
     return {length, PenState{true, false, foreground ? to.foreground : from.foreground, to.background}};
 }
