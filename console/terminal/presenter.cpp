@@ -167,12 +167,14 @@ void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
                 desired_[i] = TermCell{cell.glyph, cell.foreground, cell.background, plain};
                 if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
             }
+            // Only the rows that differ are brought up to date: the rest are.
+            std::memcpy(&last_.at(row, 1), &screen.at(row, 1), sizeof(Cell) * kScreenColumns);
         }
-    } else {
-        compose(screen);
-        for (std::size_t i = 0; i < desired_.size() && list; ++i) {
-            if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
-        }
+        return;
+    }
+    compose(screen);
+    for (std::size_t i = 0; i < desired_.size() && list; ++i) {
+        if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
     }
     if (fullScreen) {
         last_ = screen;
@@ -206,7 +208,11 @@ std::size_t Presenter::moveLength(int row, int column, bool& rewrite) const {
 
 void Presenter::moveTo(std::string& out, int row, int column) {
     bool rewrite = false;
-    if (moveLength(row, column, rewrite) == 0) return;
+    if (moveLength(row, column, rewrite) != 0) spellMove(out, row, column, rewrite);
+}
+
+// Sends what moveLength measured.
+void Presenter::spellMove(std::string& out, int row, int column, bool rewrite) {
     if (rewrite) {
         for (int c = cursor_.column; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
     } else {
@@ -223,7 +229,8 @@ void Presenter::moveTo(std::string& out, int row, int column) {
 void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next) {
     const ColourEncoding::Change pen = penChange(cell, next, nullptr);
     bool rewrite = false;
-    std::size_t best = moveLength(row, column, rewrite) + pen.length;
+    const std::size_t move = moveLength(row, column, rewrite);
+    std::size_t best = move + pen.length;
     int bestFrom = column;
     constexpr int kLongestRewrite = 4;
     if (cursor_.known && cursor_.columnKnown && cursor_.row != row) {
@@ -243,7 +250,7 @@ void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermC
     }
     [[maybe_unused]] const std::size_t before = out.size();
     if (bestFrom == column) {
-        moveTo(out, row, column);
+        if (move != 0) spellMove(out, row, column, rewrite);
         setPen(out, cell, next);
     } else {
         cursorMovement(cursor_, row, bestFrom, out);
