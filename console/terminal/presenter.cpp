@@ -54,28 +54,25 @@ void Presenter::invalidate() {
 }
 
 void Presenter::snapshot(std::span<const std::size_t> rowStarts, Snapshot& saved) const {
-    // Assigned into, not built afresh: the buffers are kept from frame to frame.
+    // Copied into the buffers kept from frame to frame, sized (not cleared
+    // and regrown) so that cells are not constructed only to be overwritten.
     saved.rowStarts.assign(rowStarts.begin(), rowStarts.end());
-    saved.shown.clear();
-    saved.known.clear();
+    const auto width = static_cast<std::size_t>(area_.columns);
+    saved.shown.resize(rowStarts.size() * width);
+    saved.known.resize(rowStarts.size() * width);
     saved.pen = pen_;
     saved.cursor = cursor_;
-    const auto width = static_cast<std::ptrdiff_t>(area_.columns);
-    for (const std::size_t start : saved.rowStarts) {
-        const auto from = static_cast<std::ptrdiff_t>(start);
-        saved.shown.insert(saved.shown.end(), shown_.begin() + from, shown_.begin() + from + width);
-        saved.known.insert(saved.known.end(), known_.begin() + from, known_.begin() + from + width);
+    for (std::size_t n = 0; n < rowStarts.size(); ++n) {
+        std::copy_n(shown_.data() + rowStarts[n], width, saved.shown.data() + n * width);
+        std::copy_n(known_.data() + rowStarts[n], width, saved.known.data() + n * width);
     }
 }
 
 void Presenter::restore(const Snapshot& saved) {
-    const auto width = static_cast<std::ptrdiff_t>(area_.columns);
-    std::ptrdiff_t k = 0;
-    for (const std::size_t start : saved.rowStarts) {
-        const auto to = static_cast<std::ptrdiff_t>(start);
-        std::copy(saved.shown.begin() + k, saved.shown.begin() + k + width, shown_.begin() + to);
-        std::copy(saved.known.begin() + k, saved.known.begin() + k + width, known_.begin() + to);
-        k += width;
+    const auto width = static_cast<std::size_t>(area_.columns);
+    for (std::size_t n = 0; n < saved.rowStarts.size(); ++n) {
+        std::copy_n(saved.shown.data() + n * width, width, shown_.data() + saved.rowStarts[n]);
+        std::copy_n(saved.known.data() + n * width, width, known_.data() + saved.rowStarts[n]);
     }
     pen_ = saved.pen;
     cursor_ = saved.cursor;
