@@ -164,7 +164,7 @@ void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
                 desired_[i] = TermCell{cell.glyph, cell.foreground, cell.background, plain};
                 if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
             }
-            // Only the rows that differ are brought up to date: the rest are.
+            // Only the rows that differ need copying: the others are the same.
             std::memcpy(&last_.at(row, 1), &screen.at(row, 1), sizeof(Cell) * kScreenColumns);
         }
         return;
@@ -331,7 +331,9 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     moveAndSetPen(out, row, column, cell, nextDrawn(cells, last + 1, cell));
 
     const std::size_t glyphSize = glyphBytes_[cell.glyph].size();
-    const auto thenTo = [&](const CursorState& from) { return hasNext ? cursorMovementLength(from, nextRow, nextColumn) : 0; };
+    const auto thenTo = [&](const CursorState& from) {
+        return hasNext ? cursorMovementLength(from, nextRow, nextColumn) : 0;
+    };
     const CursorState afterWriting{true, row, lastColumn + 1, lastColumn < size_.columns};
     const CursorState afterErasing{true, row, column, true};
 

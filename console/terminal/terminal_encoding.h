@@ -40,12 +40,12 @@ void appendCounted(std::string& out, int n, char final);
 
 // The shortest way from `from` to (row, column): an absolute position, or a
 // vertical move (line feeds, CUD, CUU) with a horizontal one (CR,
-// backspaces, CUF, CUB, CHA, or CR and CUF where the column is not known).
+// backspaces, CUF, CUB or CHA; CR or CHA where the column is not known).
 struct CursorMovement {
     enum class Vertical : std::uint8_t { None, LineFeeds, Counted };
     enum class Horizontal : std::uint8_t { None, Return, Backspaces, Counted, ToColumn };
     std::size_t length = 0;
-    // Both None: the absolute position.
+    // Both None: the absolute position, or (length 0) no move at all.
     Vertical vertical = Vertical::None;
     Horizontal horizontal = Horizontal::None;
 };

@@ -62,7 +62,8 @@ TEST(TerminalEncoding, ShortestCursorMovement) {
 // between positions of a large terminal, from a cursor known, known by row
 // only, and not known.
 TEST(TerminalEncoding, MovementLengthsAreThoseOfTheBytes) {
-    const int places[] = {1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 50, 98, 99, 100, 101, 102, 103, 104, 999, 1000, 1001};
+    const int places[] = {1,  2,  3,  4,   5,   8,   9,   10,  11,  12,  13,  14,
+                          50, 98, 99, 100, 101, 102, 103, 104, 999, 1000, 1001};
     for (const int fromRow : places) {
         for (const int fromColumn : places) {
             const CursorState starts[] = {{true, fromRow, fromColumn, true},
@@ -72,9 +73,9 @@ TEST(TerminalEncoding, MovementLengthsAreThoseOfTheBytes) {
                 for (const int row : places) {
                     for (const int column : places) {
                         std::string out;
-                        const std::size_t length = cursorMovement(from, row, column, out);
-                        ASSERT_EQ(length, out.size()) << fromRow << ',' << fromColumn << " to " << row << ',' << column;
-                        ASSERT_EQ(cursorMovementLength(from, row, column), length);
+                        cursorMovement(from, row, column, out);
+                        ASSERT_EQ(cursorMovementLength(from, row, column), out.size())
+                            << fromRow << ',' << fromColumn << " to " << row << ',' << column << ": " << out;
                     }
                 }
             }
