@@ -144,7 +144,7 @@ bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error
     for (int signal = firstRealTimeSignal(); signal <= lastRealTimeSignal(); ++signal) forwarded.push_back(signal);
     sigset_t all;
     sigset_t before;
-    ::sigfillset(&all);
+    sigfillset(&all);  // a macro on some hosts (macOS): no ::
     ::sigprocmask(SIG_BLOCK, &all, &before);
     for (const int signal : forwarded) {
         if (takeIfAtDefault(signal, forward, kForwardFlags)) installed_.push_back(signal);
