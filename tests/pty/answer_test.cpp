@@ -65,6 +65,13 @@ Ended endOf(ScreenSession& session, Clock::time_point since) {
     return {describeStatus(end->status), std::chrono::duration_cast<std::chrono::milliseconds>(end->at - since)};
 }
 
+// Esc, and how the program ended after it.
+Ended endByEsc(ScreenSession& session) {
+    const auto sent = Clock::now();
+    session.send("\x1b");
+    return endOf(session, sent);
+}
+
 // However the answer comes, no byte of it is a key: the program does not
 // end, does not beep, and reads the wide answer as wide.
 TEST(Answer, HoweverItComesItIsNoKey) {
@@ -96,9 +103,7 @@ TEST(Answer, HoweverItComesItIsNoKey) {
                 EXPECT_TRUE(showsScreen(session, startupScreen()));
             }
         }
-        const auto sent = Clock::now();
-        session.send("\x1b");
-        const Ended ended = endOf(session, sent);
+        const Ended ended = endByEsc(session);
         EXPECT_EQ(ended.status, "exited 0");
         EXPECT_EQ(session.leftInput(), "");
     }
@@ -173,9 +178,7 @@ TEST(Answer, BytesThatOnlyLookLikeItAreKeys) {
             EXPECT_FALSE(session.readUntil([&] { return session.screen().bells() > c.bells; }, 200ms));
             EXPECT_FALSE(allAscii(session.screen())) << "taken for the answer";
         }
-        const auto sent = Clock::now();
-        session.send("\x1b");
-        const Ended ended = endOf(session, sent);
+        const Ended ended = endByEsc(session);
         EXPECT_EQ(ended.status, "exited 0");
         EXPECT_EQ(session.leftInput(), "");
     }
@@ -196,9 +199,7 @@ TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
         EXPECT_FALSE(session.nextChange(300ms));
         session.send("\x1b[A");
         EXPECT_FALSE(session.nextChange(300ms));
-        const auto sent = Clock::now();
-        session.send("\x1b");
-        const Ended ended = endOf(session, sent);
+        const Ended ended = endByEsc(session);
         session.holdOutput(false);
         EXPECT_EQ(ended.status, "exited 0");
         EXPECT_EQ(session.leftInput(), "");
@@ -236,9 +237,7 @@ TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
             EXPECT_TRUE(showsScreen(session, startupScreen())) << "taken over and painted again";
             expectEscEndsWithTheModes(session, session.modesAtStart());
         } else {
-            const auto sent = Clock::now();
-            session.send("\x1b");
-            const Ended ended = endOf(session, sent);
+            const Ended ended = endByEsc(session);
             session.holdOutput(false);
             EXPECT_EQ(ended.status, "exited 0");
         }
