@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,42 +42,106 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Keys = std::vector<Key>;
 
-std::string esc(std::string_view rest) { return "\x1b" + std::string(rest); }
-std::string csi(std::string_view rest) { return "\x1b[" + std::string(rest); }
-std::string ss3(std::string_view rest) { return "\x1bO" + std::string(rest); }
+// A few bytes held in place, so that the table of rows below is a constant
+// and not code: built of strings and vectors, it took seconds to compile.
+class Bytes {
+public:
+    constexpr Bytes(const char* text) : Bytes(text, std::char_traits<char>::length(text)) {}
+    constexpr Bytes(const char* text, std::size_t size) : size_(size) {
+        for (std::size_t i = 0; i < size; ++i) bytes_.at(i) = text[i];
+    }
+    constexpr operator std::string_view() const { return {bytes_.data(), size_}; }
+    operator std::string() const { return {bytes_.data(), size_}; }
+    [[nodiscard]] constexpr std::size_t size() const { return size_; }
+    [[nodiscard]] constexpr bool empty() const { return size_ == 0; }
+    constexpr char operator[](std::size_t i) const { return bytes_[i]; }
 
-Key ext(int scanCode) { return Key::extended(static_cast<std::uint8_t>(scanCode)); }
-Key chr(int character) { return Key::ordinary(static_cast<std::uint8_t>(character)); }
-const Key kUnknown = Key::unknown();
-const Key kEscKey = Key::ordinary(27);
+    friend constexpr Bytes operator+(Bytes a, const Bytes& b) {
+        for (std::size_t i = 0; i < b.size_; ++i) a.bytes_.at(a.size_ + i) = b.bytes_[i];
+        a.size_ += b.size_;
+        return a;
+    }
+    // Bytes and a std::string (one with a NUL in it, say) make a std::string.
+    template <typename Text>
+        requires std::same_as<Text, std::string>
+    friend std::string operator+(const Bytes& a, const Text& b) {
+        return std::string(a) + b;
+    }
+    template <typename Text>
+        requires std::same_as<Text, std::string>
+    friend std::string operator+(const Text& a, const Bytes& b) {
+        return a + std::string(b);
+    }
+
+private:
+    std::array<char, 32> bytes_{};
+    std::size_t size_ = 0;
+};
+
+constexpr Bytes esc(const Bytes& rest) { return Bytes("\x1b") + rest; }
+constexpr Bytes csi(const Bytes& rest) { return Bytes("\x1b[") + rest; }
+constexpr Bytes ss3(const Bytes& rest) { return Bytes("\x1bO") + rest; }
+// Sequences too long to hold in place.
+template <typename Text>
+    requires std::same_as<Text, std::string>
+std::string csi(const Text& rest) {
+    return "\x1b[" + rest;
+}
+template <typename Text>
+    requires std::same_as<Text, std::string>
+std::string ss3(const Text& rest) {
+    return "\x1bO" + rest;
+}
+
+constexpr Key ext(int scanCode) { return Key::extended(static_cast<std::uint8_t>(scanCode)); }
+constexpr Key chr(int character) { return Key::ordinary(static_cast<std::uint8_t>(character)); }
+constexpr Key kUnknown = Key::unknown();
+constexpr Key kEscKey = Key::ordinary(27);
+
+// A row's keys, held in place as its bytes are.
+class RowKeys {
+public:
+    constexpr RowKeys(std::initializer_list<Key> keys) : size_(keys.size()) {
+        std::size_t i = 0;
+        for (const Key& key : keys) keys_.at(i++) = key;
+    }
+    operator Keys() const { return Keys(begin(), end()); }
+    [[nodiscard]] constexpr std::size_t size() const { return size_; }
+    [[nodiscard]] constexpr const Key* begin() const { return keys_.data(); }
+    [[nodiscard]] constexpr const Key* end() const { return keys_.data() + size_; }
+
+private:
+    std::array<Key, 5> keys_{};
+    std::size_t size_;
+};
 
 // Complete: every key is out as soon as the bytes are in. Silence: the
 // last key is decided only when the wait runs out.
 enum class Ending { Complete, Silence };
 
 struct Case {
-    std::string label;
-    std::string bytes;
-    Keys keys;
+    const char* label;
+    Bytes bytes;
+    RowKeys keys;
     KeyFlavour flavour = KeyFlavour::Common;
     Ending ending = Ending::Complete;
 };
 
-Case sco(Case c) {
+constexpr Case sco(Case c) {
     c.flavour = KeyFlavour::Sco;
     return c;
 }
-Case putty(Case c) {
+constexpr Case putty(Case c) {
     c.flavour = KeyFlavour::PuttyVt100;
     return c;
 }
-Case thenSilence(Case c) {
+constexpr Case thenSilence(Case c) {
     c.ending = Ending::Silence;
     return c;
 }
 
-const std::vector<Case>& cases() {
-    static const std::vector<Case> table = {
+std::span<const Case> cases() {
+    static constexpr Case table[] = {
         // xterm, normal and application cursor keys.
         {"CSI A Up", csi("A"), {ext(72)}},
         {"CSI B Down", csi("B"), {ext(80)}},
@@ -210,7 +278,7 @@ const std::vector<Case>& cases() {
         {"Ctrl+C", "\x03", {chr(3)}},
         {"Ctrl+Z", "\x1a", {chr(26)}},
         {"LF as itself", "\n", {chr(10)}},
-        {"NUL as itself", "\0"s, {chr(0)}},
+        {"NUL as itself", Bytes("\0", 1), {chr(0)}},
         {"Ctrl+backslash as itself", "\x1c", {chr(28)}},
         {"keypad SS3 p..y digits", ss3("p") + ss3("u") + ss3("y"), {chr('0'), chr('5'), chr('9')}},
         {"keypad SS3 k m j o n", ss3("k") + ss3("m") + ss3("j") + ss3("o") + ss3("n"),
@@ -330,9 +398,10 @@ Outcome decode(const std::vector<std::string_view>& pieces, KeyFlavour flavour) 
 
 void expectDecodes(const Case& c, const std::vector<std::string_view>& pieces) {
     const Outcome outcome = decode(pieces, c.flavour);
-    EXPECT_EQ(outcome.all, c.keys);
+    const Keys keys = c.keys;
+    EXPECT_EQ(outcome.all, keys);
     if (c.ending == Ending::Complete) {
-        EXPECT_EQ(outcome.beforeSilence, c.keys) << "a complete key waited for the silence";
+        EXPECT_EQ(outcome.beforeSilence, keys) << "a complete key waited for the silence";
     } else {
         EXPECT_EQ(outcome.beforeSilence.size() + 1, c.keys.size()) << "the last key came before the silence";
     }
@@ -386,7 +455,7 @@ TEST(KeyDecoder, EveryUnfinishedSequenceIsOneUnknownKeyAndNeverEsc) {
             const std::string_view prefix = std::string_view(c.bytes).substr(0, length);
             // A lone ESC, and ESC ESC, are the Esc key.
             if (prefix == "\x1b" || prefix == "\x1b\x1b") continue;
-            SCOPED_TRACE(c.label + ", first " + std::to_string(length) + " bytes");
+            SCOPED_TRACE(std::string(c.label) + ", first " + std::to_string(length) + " bytes");
             EXPECT_EQ(decode({prefix}, c.flavour).all, Keys{kUnknown});
         }
     }
