@@ -155,17 +155,25 @@ void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
     if (lastValid_ && fullScreen && screen.border == last_.border) {
         const bool plain = profile_.colorMode == ColorMode::Monochrome;
         for (int row = 1; row <= kScreenRows; ++row) {
-            if (std::memcmp(&screen.at(row, 1), &last_.at(row, 1), sizeof(Cell) * kScreenColumns) == 0) continue;
-            for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell* now = &screen.at(row, 1);
+            Cell* was = &last_.at(row, 1);
+            if (std::memcmp(now, was, sizeof(Cell) * kScreenColumns) == 0) continue;
+            // A key changes a few cells of a row: only the span from its
+            // first change to its last is looked at cell by cell.
+            int first = 0;
+            while (now[first] == was[first]) ++first;
+            int last = kScreenColumns - 1;
+            while (now[last] == was[last]) --last;
+            for (int column = first + 1; column <= last + 1; ++column) {
                 // A cell as it was last time is shown as it is wanted.
-                const Cell& cell = screen.at(row, column);
-                if (cell == last_.at(row, column)) continue;
+                const Cell& cell = now[column - 1];
+                if (cell == was[column - 1]) continue;
                 const std::size_t i = index(screenTop_ + row - 1, screenLeft_ + column - 1);
                 desired_[i] = TermCell{cell.glyph, cell.foreground, cell.background, plain};
                 if (differs(i)) changed_.push_back(static_cast<std::uint32_t>(i));
             }
-            // Only the rows that differ need copying: the others are the same.
-            std::memcpy(&last_.at(row, 1), &screen.at(row, 1), sizeof(Cell) * kScreenColumns);
+            // Only the span that differs needs copying: the rest is the same.
+            std::memcpy(was + first, now + first, sizeof(Cell) * static_cast<std::size_t>(last - first + 1));
         }
         return;
     }
