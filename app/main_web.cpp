@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "switch_flip.h"
+#include "switch_press.h"
 #include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"
@@ -134,9 +134,7 @@ int main() {
     quorl::WebDevice device;
     quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
-    console.onPointerPress([&viewer](int row, int column) {
-        return quorl::keysToFlip(quorl::switchAtCell(row, column), viewer.nodeAddress, viewer.jumpIndex);
-    });
+    quorl::flipSwitchesOnPress(console, viewer);
     // Words for what the last keys changed: the address, else the jump
     // size or the readout's form (both also show on the screen).
     int described = -1;

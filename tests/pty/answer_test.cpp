@@ -184,6 +184,15 @@ TEST(Answer, BytesThatOnlyLookLikeItAreKeys) {
     }
 }
 
+// Output stopped, then Up typed twice: neither frame can reach the screen.
+void typeUpTwiceWhileOutputIsStopped(ScreenSession& session) {
+    session.holdOutput(true);
+    for (int key = 0; key < 2; ++key) {
+        session.send("\x1b[A");
+        EXPECT_FALSE(session.nextChange(300ms));
+    }
+}
+
 // Output stopped (flow control, a paused pane) holds no key hostage: a
 // frame (or, after a stop, the sequence that takes the terminal again)
 // that cannot be written in time is dropped, Esc is read and ends the
@@ -194,11 +203,7 @@ TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
         SCOPED_TRACE("Up, Up, then Esc while output is stopped");
         ScreenSession session(answering(pty::narrowAnswer()));
         ASSERT_TRUE(showsScreen(session, startupScreen()));
-        session.holdOutput(true);
-        session.send("\x1b[A");
-        EXPECT_FALSE(session.nextChange(300ms));
-        session.send("\x1b[A");
-        EXPECT_FALSE(session.nextChange(300ms));
+        typeUpTwiceWhileOutputIsStopped(session);
         const Ended ended = endByEsc(session);
         session.holdOutput(false);
         EXPECT_EQ(ended.status, "exited 0");
@@ -208,11 +213,7 @@ TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
         SCOPED_TRACE("Up, Up while output is stopped, then let go");
         ScreenSession session;
         ASSERT_TRUE(showsScreen(session, startupScreen()));
-        session.holdOutput(true);
-        session.send("\x1b[A");
-        EXPECT_FALSE(session.nextChange(300ms));
-        session.send("\x1b[A");
-        EXPECT_FALSE(session.nextChange(300ms));
+        typeUpTwiceWhileOutputIsStopped(session);
         session.holdOutput(false);
         EXPECT_TRUE(session.readUntil([&] {
             std::string value = session.screen().rows()[19].substr(48, 6);
