@@ -112,8 +112,13 @@ std::string TextConsole::pollKey() {
 }
 
 void TextConsole::readWithin(std::optional<milliseconds> timeout) {
-    DeviceInput input = device_.read(timeout);
-    keys_.insert(keys_.end(), input.keys.begin(), input.keys.end());
+    DeviceInput& input = input_;
+    input.keys.clear();
+    input.closed = false;
+    device_.read(timeout, input);
+    // One at a time at the back: a range inserted into an empty deque goes
+    // in at its front, which takes a new block of memory for every key.
+    for (const Key& key : input.keys) keys_.push_back(key);
     if (busy_) keepRecentKeys();
     if (input.closed) closed_ = true;
     serviceTones();

@@ -37,7 +37,7 @@ public:
     [[nodiscard]] bool monochromeAdapter() const override { return false; }
     void show(const ScreenBuffer&) override {}
     void startTone(int, std::chrono::milliseconds) override {}
-    DeviceInput read(std::optional<std::chrono::milliseconds>) override { return {{}, true}; }
+    void read(std::optional<std::chrono::milliseconds>, DeviceInput& input) override { input.closed = true; }
     [[nodiscard]] Clock::time_point now() const override { return {}; }
     void release() override {}
 };

@@ -44,9 +44,11 @@ public:
     virtual void startTone(int hertz, std::chrono::milliseconds length) = 0;
 
     // Waits up to `timeout` (for ever when empty, not at all when zero) for
-    // keys and returns those that are complete. It may return early with
-    // none: after a resize, a signal, or a key prefix decided by time.
-    virtual DeviceInput read(std::optional<std::chrono::milliseconds> timeout) = 0;
+    // keys and adds those that are complete to `input`, which the caller
+    // hands in empty and keeps, so that its buffer serves every read. It may
+    // return early with none: after a resize, a signal, or a key prefix
+    // decided by time.
+    virtual void read(std::optional<std::chrono::milliseconds> timeout, DeviceInput& input) = 0;
 
     [[nodiscard]] virtual Clock::time_point now() const = 0;
 

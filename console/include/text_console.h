@@ -121,6 +121,7 @@ private:
     Clock::time_point toneEnds_{};
 
     std::deque<Key> keys_;  // read, not yet polled
+    DeviceInput input_;  // each read's, kept so that its buffer serves every read
     PointerKeys pointerKeys_;
     bool busy_ = false;     // in beep, waiting for room in the tone queue
     bool closed_ = false;

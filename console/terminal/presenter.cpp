@@ -17,9 +17,10 @@ namespace {
 // knows it shows them at once; others ignore the brackets.
 constexpr std::size_t kSynchronizedFrameBytes = 1024;
 
-std::string synchronized(std::string frame) {
-    if (frame.size() < kSynchronizedFrameBytes) return frame;
-    return "\x1b[?2026h" + frame + "\x1b[?2026l";
+void synchronize(std::string& frame) {
+    if (frame.size() < kSynchronizedFrameBytes) return;
+    frame.insert(0, "\x1b[?2026h");
+    frame += "\x1b[?2026l";
 }
 
 }  // namespace
@@ -453,12 +454,6 @@ void Presenter::shortestWay(std::string& out, std::span<const std::size_t> rows,
     if (found) out += trial.best;
 }
 
-std::string Presenter::paint(const std::vector<std::uint32_t>& cells) {
-    std::string out;
-    static_cast<void>(paintWithin(out, cells, std::string::npos));
-    return out;
-}
-
 bool Presenter::paintWithin(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t limit) {
     for (std::size_t begin = 0; begin < cells.size();) {
         const int row = rowOf(cells[begin]);
@@ -581,17 +576,21 @@ bool Presenter::underpaint(std::string& out, const std::vector<std::uint32_t>& c
 // A frame of a few rows is painted starting from whichever row makes it
 // shortest, the rows after it following in order, then those before: the
 // pen left by the last frame may suit a later row, or a row near the cursor.
-std::string Presenter::paintInBestOrder() {
+void Presenter::paintInBestOrder(std::string& out) {
     constexpr std::size_t kMostRowsReordered = 8;
-    std::vector<std::size_t> starts;
+    std::vector<std::size_t>& starts = changedRowStarts_;
+    starts.clear();
     for (std::size_t k = 0; k < changed_.size(); ++k) {
         if (k == 0 || rowOf(changed_[k]) != rowOf(changed_[k - 1])) starts.push_back(k);
     }
-    if (starts.size() < 2 || starts.size() > kMostRowsReordered) return paint(changed_);
+    if (starts.size() < 2 || starts.size() > kMostRowsReordered) {
+        static_cast<void>(paintWithin(out, changed_, std::string::npos));
+        return;
+    }
 
-    std::vector<std::size_t> rows;
+    std::vector<std::size_t>& rows = changedRows_;
+    rows.clear();
     for (const std::size_t k : starts) rows.push_back(index(rowOf(changed_[k]), area_.left));
-    std::string out;
     shortestWay(out, rows, starts.size(), [&](std::size_t first, std::string& into, std::size_t limit) {
         if (first == 0) return paintWithin(into, changed_, limit);
         const auto split = changed_.begin() + static_cast<std::ptrdiff_t>(starts[first]);
@@ -599,7 +598,6 @@ std::string Presenter::paintInBestOrder() {
         reordered_.insert(reordered_.end(), changed_.begin(), split);
         return paintWithin(into, reordered_, limit);
     });
-    return out;
 }
 
 Presenter::TermCell Presenter::commonBlank() const {
@@ -614,44 +612,54 @@ Presenter::TermCell Presenter::commonBlank() const {
 
 // The screen erased in its commonest blank, then every cell that differs
 // from that blank painted.
-std::string Presenter::paintAfterErase() {
+void Presenter::paintAfterErase(std::string& out) {
     const TermCell blank = commonBlank();
     changed_.clear();
     for (std::size_t i = 0; i < desired_.size(); ++i) {
         if (!looksSame(desired_[i], blank)) changed_.push_back(static_cast<std::uint32_t>(i));
     }
-    std::string out;
     setPen(out, blank, nextDrawn(changed_, 0, blank));
     out += "\x1b[2J";
     std::fill(shown_.begin(), shown_.end(), TermCell{' ', pen_.foreground, pen_.background, pen_.plain});
     std::fill(known_.begin(), known_.end(), std::uint8_t{1});
-    out += paint(changed_);
-    return out;
+    static_cast<void>(paintWithin(out, changed_, std::string::npos));
 }
 
 std::string Presenter::render(const ScreenBuffer& screen, TerminalSize size) {
+    std::string frame;
+    render(screen, size, frame);
+    return frame;
+}
+
+void Presenter::render(const ScreenBuffer& screen, TerminalSize size, std::string& frame) {
+    frame.clear();
     if (size != size_ || desired_.empty()) resize(size);
-    if (desired_.empty()) return {};
+    if (desired_.empty()) return;
     // With nothing on the terminal known, erasing it all first is the way.
     if (profile_.eraseInColour && nothingKnown_) {
         nothingKnown_ = false;
         collectChanges(screen, false);
-        return synchronized(paintAfterErase());
+        paintAfterErase(frame);
+        synchronize(frame);
+        return;
     }
     nothingKnown_ = false;
     collectChanges(screen, true);
-    if (changed_.empty()) return {};
+    if (changed_.empty()) return;
 
     // When much changes, erasing everything first may cost less. Either way
     // every cell ends looking as wanted, so the shadow fits both: only the
     // pen and the cursor are kept for each.
     const bool eraseMayPay = profile_.eraseInColour && changed_.size() * 4 >= desired_.size();
-    std::string out;
-    shortestWay(out, {}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into, std::size_t) {
-        into = way == 0 ? paintInBestOrder() : paintAfterErase();
+    shortestWay(frame, {}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into, std::size_t) {
+        if (way == 0) {
+            paintInBestOrder(into);
+        } else {
+            paintAfterErase(into);
+        }
         return true;
     });
-    return synchronized(std::move(out));
+    synchronize(frame);
 }
 
 }  // namespace quorl

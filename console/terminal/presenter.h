@@ -40,6 +40,9 @@ public:
     // The bytes that take the terminal from what it shows to `screen`;
     // empty when nothing would change.
     std::string render(const ScreenBuffer& screen, TerminalSize size);
+    // The same into `frame`, whose buffer a caller keeps from frame to frame
+    // so that a key costs no allocation.
+    void render(const ScreenBuffer& screen, TerminalSize size, std::string& frame);
 
     // What the terminal shows is unknown: the next render paints every cell.
     void invalidate();
@@ -92,11 +95,11 @@ private:
     void compose(const ScreenBuffer& screen);
     void composeSizeNotice();
     void collectChanges(const ScreenBuffer& screen, bool list);
-    [[nodiscard]] std::string paint(const std::vector<std::uint32_t>& cells);
-    // paint() into `out`, given up (false) once `out` holds `limit` bytes.
+    // Paints `cells` into `out`, given up (false) once `out` holds `limit`
+    // bytes.
     [[nodiscard]] bool paintWithin(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t limit);
-    [[nodiscard]] std::string paintInBestOrder();
-    [[nodiscard]] std::string paintAfterErase();
+    void paintInBestOrder(std::string& out);
+    void paintAfterErase(std::string& out);
     [[nodiscard]] TermCell commonBlank() const;
     void paintRow(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin, std::size_t end);
     [[nodiscard]] bool underpaint(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t begin,
@@ -143,6 +146,8 @@ private:
     std::vector<std::uint32_t> changed_;  // cells this frame sends, in order
     std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
     std::vector<std::uint32_t> reordered_;  // changed_ from another row on
+    std::vector<std::size_t> changedRowStarts_;  // where each row begins in changed_
+    std::vector<std::size_t> changedRows_;  // the first cell of each of those rows
     std::deque<Trial> trials_;  // one for each level of shortestWay
     std::size_t trialDepth_ = 0;
     // The screen the last render brought the terminal to; while it is valid

@@ -25,11 +25,11 @@ void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
     if (profile_.checkGlyphWidth && profile_.answersSoon && !probeSent_) awaitAnswerBriefly();
     shownSize_ = terminal_.size();
-    std::string frame = presenter_.render(screen, shownSize_);
-    if (profile_.checkGlyphWidth && !probeSent_ && !frame.empty()) ask(frame);
-    frame += bells_;
+    presenter_.render(screen, shownSize_, frame_);
+    if (profile_.checkGlyphWidth && !probeSent_ && !frame_.empty()) ask(frame_);
+    frame_ += bells_;
     bells_.clear();
-    if (!frame.empty()) terminal_.write(frame);
+    if (!frame_.empty()) terminal_.write(frame_);
 }
 
 void TerminalDevice::startTone(int hertz, milliseconds length) {
@@ -40,7 +40,7 @@ void TerminalDevice::startTone(int hertz, milliseconds length) {
     bells_ += '\a';
 }
 
-DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
+void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out) {
     const std::optional<milliseconds> prefixWait = decoder_.pendingWait();
     if (prefixWait) {
         const milliseconds left = ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
@@ -57,7 +57,6 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
     takeAnswer();
     if (input.repaint) presenter_.invalidate();
 
-    DeviceInput out;
     if (input.closed) {
         // A key cut short by a hang-up does nothing: a trailing ESC is not
         // the Esc key when no more bytes can ever come.
@@ -76,7 +75,6 @@ DeviceInput TerminalDevice::read(std::optional<milliseconds> timeout) {
             addClick(std::get<MouseReport>(*event), out.keys);
         }
     }
-    return out;
 }
 
 void TerminalDevice::ask(std::string& frame) {

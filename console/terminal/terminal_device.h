@@ -23,7 +23,7 @@ public:
     [[nodiscard]] bool monochromeAdapter() const override { return profile_.monochromeAdapter; }
     void show(const ScreenBuffer& screen) override;
     void startTone(int hertz, std::chrono::milliseconds length) override;
-    DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override;
+    void read(std::optional<std::chrono::milliseconds> timeout, DeviceInput& input) override;
     [[nodiscard]] Clock::time_point now() const override { return terminal_.now(); }
     void closing() override;
     void release() override;
@@ -56,6 +56,7 @@ private:
     bool probeSent_ = false;
     Clock::time_point answerDue_{};
     std::string bells_;  // bell bytes due with the next frame
+    std::string frame_;  // kept, so that its buffer serves every frame
     TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made
     Clock::time_point lastInput_{};
     bool released_ = false;

@@ -51,11 +51,10 @@ void WebDevice::startTone(int hertz, std::chrono::milliseconds length) {
     quorl_tone(hertz, static_cast<int>(length.count()));
 }
 
-DeviceInput WebDevice::read(std::optional<std::chrono::milliseconds> timeout) {
-    DeviceInput input;
+void WebDevice::read(std::optional<std::chrono::milliseconds> timeout, DeviceInput& input) {
     if (released_) {
         input.closed = true;
-        return input;
+        return;
     }
     quorl_wait_input(timeout ? static_cast<int>(timeout->count()) : -1);
     char name[32];
@@ -70,7 +69,6 @@ DeviceInput WebDevice::read(std::optional<std::chrono::milliseconds> timeout) {
             input.keys.push_back(Key::pointer(detail, static_cast<std::uint8_t>((next >> 16) & 0xFF)));
         }
     }
-    return input;
 }
 
 void WebDevice::release() {

@@ -24,7 +24,7 @@ public:
     [[nodiscard]] bool monochromeAdapter() const override { return false; }
     void show(const ScreenBuffer& screen) override;
     void startTone(int hertz, std::chrono::milliseconds length) override;
-    DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override;
+    void read(std::optional<std::chrono::milliseconds> timeout, DeviceInput& input) override;
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
     void release() override;
 

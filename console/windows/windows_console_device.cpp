@@ -396,15 +396,15 @@ void WindowsConsoleDevice::showVirtualTerminal(const ScreenBuffer& screen) {
 
 void WindowsConsoleDevice::startTone(int hertz, std::chrono::milliseconds length) { tones_.play(hertz, length); }
 
-DeviceInput WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> timeout) {
-    DeviceInput out;
+void WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> timeout, DeviceInput& out) {
     if (released_) {
         out.closed = true;
-        return out;
+        return;
     }
     if (!typedEarly_.empty()) {
-        out.keys = std::exchange(typedEarly_, {});
-        return out;
+        out.keys.insert(out.keys.end(), typedEarly_.begin(), typedEarly_.end());
+        typedEarly_.clear();
+        return;
     }
     const HANDLE handles[] = {input_, wake_};
     const auto deadline = timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
@@ -419,13 +419,12 @@ DeviceInput WindowsConsoleDevice::read(std::optional<std::chrono::milliseconds> 
         const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait);
         if (woke == WAIT_FAILED) {
             out.closed = true;
-            return out;
+            return;
         }
         if (woke != WAIT_TIMEOUT || windowResized() || (deadline && Clock::now() >= *deadline)) break;
     }
     for (int n = gControlC.exchange(0); n > 0; --n) out.keys.push_back(Key::ordinary(3));
     takeRecords(out.keys);
-    return out;
 }
 
 bool WindowsConsoleDevice::windowResized() const {

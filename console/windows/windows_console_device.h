@@ -48,7 +48,7 @@ public:
     [[nodiscard]] bool monochromeAdapter() const override { return options_.monochrome; }
     void show(const ScreenBuffer& screen) override;
     void startTone(int hertz, std::chrono::milliseconds length) override;
-    DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override;
+    void read(std::optional<std::chrono::milliseconds> timeout, DeviceInput& out) override;
     [[nodiscard]] Clock::time_point now() const override { return Clock::now(); }
     void release() override;
 

@@ -192,11 +192,9 @@ public:
     [[nodiscard]] bool monochromeAdapter() const override { return false; }
     void show(const ScreenBuffer&) override {}
     void startTone(int, std::chrono::milliseconds) override {}
-    DeviceInput read(std::optional<std::chrono::milliseconds> timeout) override {
+    void read(std::optional<std::chrono::milliseconds> timeout, DeviceInput& input) override {
         if (timeout) now_ += *timeout;
-        DeviceInput input;
         if (next_ < batches_.size()) input.keys = batches_[next_++];
-        return input;
     }
     [[nodiscard]] Clock::time_point now() const override { return now_; }
     void release() override {}

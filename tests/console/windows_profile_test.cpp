@@ -83,14 +83,13 @@ public:
 
     void startTone(int, std::chrono::milliseconds) override { ++tones_; }
 
-    DeviceInput read(std::optional<std::chrono::milliseconds>) override {
-        DeviceInput input;
+    void read(std::optional<std::chrono::milliseconds>, DeviceInput& input) override {
         // Each step a burst of its own: a read with nothing between them.
-        if (std::exchange(burstGiven_, false)) return input;
+        if (std::exchange(burstGiven_, false)) return;
         burstGiven_ = true;
         if (steps_.empty()) {
             input.closed = true;
-            return input;
+            return;
         }
         Step step = std::move(steps_.front());
         steps_.pop_front();
@@ -103,7 +102,6 @@ public:
             screen_.invalidate();
         }
         input.keys = std::move(step.keys);
-        return input;
     }
 
     [[nodiscard]] Clock::time_point now() const override { return Clock::time_point{}; }

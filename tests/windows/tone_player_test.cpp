@@ -73,9 +73,8 @@ public:
     [[nodiscard]] bool monochromeAdapter() const override { return false; }
     void show(const ScreenBuffer&) override {}
     void startTone(int hertz, milliseconds length) override { player_.play(hertz, length); }
-    DeviceInput read(std::optional<milliseconds> timeout) override {
+    void read(std::optional<milliseconds> timeout, DeviceInput&) override {
         now_ += timeout.value_or(milliseconds(1000));
-        return {};
     }
     [[nodiscard]] Clock::time_point now() const override { return now_; }
     void release() override {}
