@@ -62,9 +62,13 @@ void KeyDecoder::feed(std::string_view bytes) {
 }
 
 std::optional<KeyDecoder::Event> KeyDecoder::takeEvent() {
-    if (ready_.empty()) return std::nullopt;
-    const Event event = ready_.front();
-    ready_.pop_front();
+    if (taken_ == ready_.size()) return std::nullopt;
+    const Event event = ready_[taken_++];
+    // Emptied, the list starts again at the front of the same buffer.
+    if (taken_ == ready_.size()) {
+        ready_.clear();
+        taken_ = 0;
+    }
     return event;
 }
 

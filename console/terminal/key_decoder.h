@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "key.h"
 #include "key_sequences.h"
@@ -112,7 +112,8 @@ private:
 
     Options options_{};
     std::string pending_;         // bytes of the unfinished key, at most kMaxSequence
-    std::deque<Event> ready_;     // decoded keys and reports not yet taken
+    std::vector<Event> ready_;    // decoded keys and reports, from ready_[taken_] not yet taken
+    std::size_t taken_ = 0;
     State state_ = State::Ground;
     std::size_t bodyStart_ = 0;   // where a sequence's parameters begin in pending_
     std::uint8_t utf8Missing_ = 0;
