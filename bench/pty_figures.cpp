@@ -63,6 +63,24 @@ double medianOf(const std::vector<KeyCost>& costs, double KeyCost::*field) {
     return median(values);
 }
 
+// Each round's median latency over the floor's in the same round: how far
+// the machine moves the ratio from one round to the next.
+std::vector<double> roundRatios(const Rounds& program, const Rounds& floor) {
+    const auto roundLatencies = [](const Rounds& rounds, std::size_t n) {
+        const std::size_t begin = rounds.roundStarts[n];
+        const std::size_t end = n + 1 < rounds.roundStarts.size() ? rounds.roundStarts[n + 1] : rounds.keys.size();
+        std::vector<double> values;
+        for (std::size_t k = begin; k < end; ++k) values.push_back(rounds.keys[k].latencyUs);
+        return values;
+    };
+    std::vector<double> ratios;
+    for (std::size_t n = 0; n < program.roundStarts.size() && n < floor.roundStarts.size(); ++n) {
+        const double r = ratio(median(roundLatencies(program, n)), median(roundLatencies(floor, n)));
+        if (!std::isnan(r)) ratios.push_back(r);
+    }
+    return ratios;
+}
+
 double meanBytesPerKey(const Rounds& rounds) {
     if (rounds.keys.empty()) return kUnknown;
     double bytes = 0;
@@ -221,6 +239,10 @@ std::vector<Section> figuresOf(const MeasureOptions& options, const Measurements
     b.number("floor_median_us", "floor median, us", median(floorLatencies), "%.1f");
     b.number("floor_p99_us", "floor p99, us", percentile(floorLatencies, 99), "%.1f");
     b.number("ratio", "median latency, x floor", latencyRatio, "%.2f").against("<= 1.05", latencyRatio <= 1.05);
+    const std::vector<double> perRound = roundRatios(m.program, m.floor);
+    const auto [lowest, highest] = std::minmax_element(perRound.begin(), perRound.end());
+    b.number("round_ratio_lowest", "  round by round, lowest", perRound.empty() ? kUnknown : *lowest, "%.2f");
+    b.number("round_ratio_highest", "  round by round, highest", perRound.empty() ? kUnknown : *highest, "%.2f");
     const std::vector<ScriptKeySummary> scriptKeys = byScriptKey(m.program);
     for (const ScriptKeySummary& key : scriptKeys) {
         b.number(keyName(key.name) + "_median_us", key.name + " in the script, median us", key.medianUs, "%.1f");

@@ -178,6 +178,7 @@ std::unique_ptr<PtySession> spawnFloor(const MeasureOptions& options, std::size_
 
 // One round: start, the first output, the typed script, the exit.
 void runRound(bool isFloor, const MeasureOptions& options, std::size_t floorFirstBytes, Rounds& rounds) {
+    rounds.roundStarts.push_back(rounds.keys.size());
     auto session = isFloor ? spawnFloor(options, floorFirstBytes) : spawn(options.binary, options.term);
     const FirstOutput first =
         isFloor ? waitFirstReply(*session, floorFirstBytes, options.quiet) : waitFirstFrame(*session);

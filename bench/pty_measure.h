@@ -65,6 +65,7 @@ struct Rounds {
     std::vector<double> firstBytes;
     std::vector<double> setupBytes;  // of firstBytes, the terminal set-up before the frame
     std::vector<KeySample> keys;
+    std::vector<std::size_t> roundStarts;  // where each round's keys begin in `keys`, one per round
     std::vector<KeyCost> costs;
     std::vector<double> exitMs;
     std::vector<int> exitStatuses;
