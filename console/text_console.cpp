@@ -112,15 +112,14 @@ std::string TextConsole::pollKey() {
 }
 
 void TextConsole::readWithin(std::optional<milliseconds> timeout) {
-    DeviceInput& input = input_;
-    input.keys.clear();
-    input.closed = false;
-    device_.read(timeout, input);
+    input_.keys.clear();
+    input_.closed = false;
+    device_.read(timeout, input_);
     // One at a time at the back: a range inserted into an empty deque goes
     // in at its front, which takes a new block of memory for every key.
-    for (const Key& key : input.keys) keys_.push_back(key);
+    for (const Key& key : input_.keys) keys_.push_back(key);
     if (busy_) keepRecentKeys();
-    if (input.closed) closed_ = true;
+    if (input_.closed) closed_ = true;
     serviceTones();
 }
 

@@ -651,14 +651,18 @@ void Presenter::render(const ScreenBuffer& screen, TerminalSize size, std::strin
     // every cell ends looking as wanted, so the shadow fits both: only the
     // pen and the cursor are kept for each.
     const bool eraseMayPay = profile_.eraseInColour && changed_.size() * 4 >= desired_.size();
-    shortestWay(frame, {}, eraseMayPay ? 2 : 1, [&](std::size_t way, std::string& into, std::size_t) {
-        if (way == 0) {
-            paintInBestOrder(into);
-        } else {
-            paintAfterErase(into);
-        }
-        return true;
-    });
+    if (eraseMayPay) {
+        shortestWay(frame, {}, 2, [&](std::size_t way, std::string& into, std::size_t) {
+            if (way == 0) {
+                paintInBestOrder(into);
+            } else {
+                paintAfterErase(into);
+            }
+            return true;
+        });
+    } else {
+        paintInBestOrder(frame);
+    }
     synchronize(frame);
 }
 
