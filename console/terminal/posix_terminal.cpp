@@ -139,7 +139,7 @@ bool PosixTerminal::takeOver() {
         if (const int signal = TerminalSignals::endingSignal(arrived); signal != 0) {
             TerminalSignals::dieAsUnhandled(signal);
         }
-        if (arrived.test(SIGTSTP)) TerminalSignals::stopAsUnhandled();
+        if (arrived.test(SIGTSTP)) TerminalSignals::stopAsUnhandled(SIGTSTP);
     }
     armRestore();
     // A terminal that takes nothing now gets them before the next frame.
@@ -279,7 +279,7 @@ void PosixTerminal::suspend() {
     // the answer it owes read, so that the shell does not get it.
     readOwedAnswer();
     restoreTerminal(kRestoreAtOnce);
-    TerminalSignals::stopAsUnhandled();
+    TerminalSignals::stopAsUnhandled(SIGTSTP);
     // Continued. The modes found now are the ones the shell handed back
     // (the user may have changed them meanwhile): they are the ones to
     // restore at the end. After a SIGSTOP, by contrast, the modes found may
@@ -326,6 +326,17 @@ void PosixTerminal::handleSignals() {
         suspend();
         // The SIGCONT that woke the program, and whatever came while it
         // was stopped.
+        arrived |= signals_.drain();
+        endIfAsked();
+        arrived.set(SIGCONT);
+    }
+    if (arrived.test(SIGTTIN) && !inTerminalForeground()) {
+        // A read of the terminal from the background, which returned EINTR
+        // rather than stopping the program inside it: a signal that came
+        // just before (SIGTERM from `kill %1`) has been seen above. Now the
+        // program stops as such a read stops a process, touching nothing of
+        // a terminal that is not its own.
+        TerminalSignals::stopAsUnhandled(SIGTTIN);
         arrived |= signals_.drain();
         endIfAsked();
         arrived.set(SIGCONT);

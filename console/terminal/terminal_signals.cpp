@@ -10,7 +10,7 @@ namespace quorl {
 namespace {
 
 // Signals the loop handles without ending: a resize, a stop, a resume.
-constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGTTIN, SIGCONT};
 
 // Signals whose default action ends the process and that come from
 // outside: the loop gives the terminal back, then dies of the same signal.
@@ -197,14 +197,14 @@ int TerminalSignals::endingSignal(const SignalSet& arrived) {
     return 0;
 }
 
-void TerminalSignals::stopAsUnhandled() {
-    setAction(SIGTSTP, SIG_DFL, 0);
-    unblock(SIGTSTP);
+void TerminalSignals::stopAsUnhandled(int signal) {
+    setAction(signal, SIG_DFL, 0);
+    unblock(signal);
     // The process stops inside raise() and carries on here once continued.
     // In an orphaned process group the kernel discards the stop, as it
     // should: no shell is left that could continue the process.
-    ::raise(SIGTSTP);
-    setAction(SIGTSTP, forward, kForwardFlags);
+    ::raise(signal);
+    setAction(signal, forward, kForwardFlags);
 }
 
 void TerminalSignals::dieAsUnhandled(int signal) {
