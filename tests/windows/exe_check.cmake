@@ -2,7 +2,8 @@
 # The exe as Windows reads it: of the processor it is built for (FORMAT,
 # pei-x86-64 or pei-i386), a version resource (type 16) with the
 # project's version, product, description and copyright, an application
-# manifest (type 24), and imports of Windows' own DLLs only.
+# manifest (type 24) that names the exe's own processor (x86 for pei-i386,
+# amd64 for pei-x86-64, or any: *), and imports of Windows' own DLLs only.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -41,6 +42,16 @@ endforeach()
 execute_process(COMMAND ${STRINGS} -a ${PROGRAM} OUTPUT_VARIABLE narrow)
 if(NOT narrow MATCHES "requestedExecutionLevel level=\"asInvoker\"")
   string(APPEND problems "no manifest asking to run as the user\n")
+endif()
+if(FORMAT STREQUAL "pei-i386")
+  set(processor x86)
+else()
+  set(processor amd64)
+endif()
+if(NOT narrow MATCHES "<assemblyIdentity[^>]* processorArchitecture=\"([^\"]*)\"")
+  string(APPEND problems "no processorArchitecture in the manifest's assemblyIdentity\n")
+elseif(NOT CMAKE_MATCH_1 STREQUAL processor AND NOT CMAKE_MATCH_1 STREQUAL "*")
+  string(APPEND problems "the manifest names processorArchitecture \"${CMAKE_MATCH_1}\", not ${processor}, for ${FORMAT}\n")
 endif()
 
 if(problems)
