@@ -24,7 +24,7 @@ struct SavedConsole {
     DWORD outputMode = 0;
     UINT outputCodePage = 0;
     CONSOLE_CURSOR_INFO cursor{};
-    SMALL_RECT userWindow{};
+    UserBuffer userAtStart{};
     // Set when the program's buffer takes the VGA colours: a console that
     // keeps one colour table for all its buffers gets the user's back.
     bool colourTableSet = false;
@@ -94,20 +94,39 @@ bool setColourTable(HANDLE buffer, const std::array<COLORREF, 16>& table) {
     return std::equal(table.begin(), table.end(), std::begin(check.ColorTable));
 }
 
+int windowColumns(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
+int windowRows(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
+
+UserBuffer userBufferNow(bool& ok) {
+    const CONSOLE_SCREEN_BUFFER_INFOEX info = bufferInfo(gSaved.userBuffer, ok);
+    return UserBuffer{info.srWindow, info.dwSize, info.dwCursorPosition};
+}
+
 // The user's buffer takes the window's size from the end of the run before
 // it is shown again: a console window takes the size of the buffer it shows.
 void giveWindowBack() {
     bool ownOk = false;
     bool userOk = false;
     const CONSOLE_SCREEN_BUFFER_INFOEX own = bufferInfo(gSaved.ownBuffer, ownOk);
-    const CONSOLE_SCREEN_BUFFER_INFOEX user = bufferInfo(gSaved.userBuffer, userOk);
+    const UserBuffer user = userBufferNow(userOk);
     if (!ownOk || !userOk) return;
     const COORD endOfRun{static_cast<SHORT>(own.srWindow.Right - own.srWindow.Left + 1),
                          static_cast<SHORT>(own.srWindow.Bottom - own.srWindow.Top + 1)};
-    const std::optional<WindowBack> back = windowToGiveBack(gSaved.userWindow, user.srWindow, endOfRun, user.dwSize);
+    std::optional<WindowBack> back = windowToGiveBack(gSaved.userAtStart, user, endOfRun);
     if (!back) return;
-    if (back->bufferSize.X != user.dwSize.X || back->bufferSize.Y != user.dwSize.Y) {
+    if (back->bufferSize.X != user.size.X || back->bufferSize.Y != user.size.Y) {
+        // A buffer is never smaller than its window: the window shrinks
+        // first where the buffer does.
+        const int columns = std::min<int>(windowColumns(user.window), back->bufferSize.X);
+        const int rows = std::min<int>(windowRows(user.window), back->bufferSize.Y);
+        const SMALL_RECT within{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+        SetConsoleWindowInfo(gSaved.userBuffer, TRUE, &within);
         SetConsoleScreenBufferSize(gSaved.userBuffer, back->bufferSize);
+        // The console may have rewrapped the text, and moved the cursor with it.
+        const UserBuffer resized = userBufferNow(userOk);
+        if (!userOk) return;
+        back = windowToGiveBack(gSaved.userAtStart, resized, endOfRun);
+        if (!back) return;
     }
     SetConsoleWindowInfo(gSaved.userBuffer, TRUE, &back->window);
 }
@@ -178,8 +197,6 @@ constexpr auto kGlyphAnswerAsKeyWithin = std::chrono::seconds(1);
 // How often the classic path looks at the window's size while it waits.
 constexpr DWORD kWindowLookMilliseconds = 100;
 
-int windowColumns(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
-int windowRows(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
 
 }  // namespace
 
@@ -254,7 +271,7 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
     gSaved.outputMode = userOutputMode;
     gSaved.outputCodePage = GetConsoleOutputCP();
     gSaved.cursor = cursor;
-    gSaved.userWindow = userInfo.srWindow;
+    gSaved.userAtStart = UserBuffer{userInfo.srWindow, userInfo.dwSize, userInfo.dwCursorPosition};
     std::copy(std::begin(userInfo.ColorTable), std::end(userInfo.ColorTable), gSaved.colourTable.begin());
     gWake.store(wake);
 

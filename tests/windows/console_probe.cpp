@@ -4,12 +4,17 @@
 //                           runs PROGRAM in this console, its process id in
 //                           PIDFILE; afterwards prints whether the console
 //                           came back as it was (modes, code page, window,
-//                           cursor, screen) and the size of the window,
-//                           and ends with its status. Set beforehand, from
-//                           the environment: QUORL_PROBE_CODEPAGE the output
-//                           code page, QUORL_PROBE_INPUT_MODE the input mode
+//                           cursor, screen), the size of the window, of
+//                           the buffer, the window's top row and the
+//                           cursor's, and ends with its status. Set
+//                           beforehand, from the environment:
+//                           QUORL_PROBE_CODEPAGE the output code page,
+//                           QUORL_PROBE_INPUT_MODE the input mode
 //                           (hexadecimal), QUORL_PROBE_KEYS key records
-//                           already waiting (as for keys)
+//                           already waiting (as for keys),
+//                           QUORL_PROBE_CURSOR the cursor's row (0-based),
+//                           QUORL_PROBE_WINDOW "LEFT TOP COLUMNS ROWS" the
+//                           window on its buffer
 //   colours PID             prints the colours of the buffer PID's console
 //                           shows: "window WxH", then per row W foreground
 //                           and W background digits
@@ -56,6 +61,8 @@ struct ConsoleState {
     DWORD outputMode = 0;
     UINT outputCodePage = 0;
     SMALL_RECT window{};
+    COORD bufferSize{};
+    COORD cursorAt{};
     CONSOLE_CURSOR_INFO cursor{};
     std::wstring marker;  // what the user's screen holds where the marker was written
 };
@@ -70,6 +77,8 @@ ConsoleState consoleState() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(output, &info);
     state.window = info.srWindow;
+    state.bufferSize = info.dwSize;
+    state.cursorAt = info.dwCursorPosition;
     GetConsoleCursorInfo(output, &state.cursor);
     std::wstring text(std::wcslen(kMarker), L' ');
     DWORD read = 0;
@@ -98,6 +107,20 @@ int run(const char* pidFile, const char* program, int count, char** arguments) {
         const HANDLE input = openConsole(L"CONIN$");
         SetConsoleMode(input, static_cast<DWORD>(std::strtoul(inputMode, nullptr, 16)));
         CloseHandle(input);
+    }
+    if (const char* row = std::getenv("QUORL_PROBE_CURSOR")) {
+        const HANDLE buffer = openConsole(L"CONOUT$");
+        SetConsoleCursorPosition(buffer, COORD{0, static_cast<SHORT>(std::atoi(row))});
+        CloseHandle(buffer);
+    }
+    if (const char* window = std::getenv("QUORL_PROBE_WINDOW")) {
+        int left = 0, top = 0, columns = 0, rows = 0;
+        std::sscanf(window, "%d %d %d %d", &left, &top, &columns, &rows);
+        const HANDLE buffer = openConsole(L"CONOUT$");
+        const SMALL_RECT wanted{static_cast<SHORT>(left), static_cast<SHORT>(top),
+                                static_cast<SHORT>(left + columns - 1), static_cast<SHORT>(top + rows - 1)};
+        SetConsoleWindowInfo(buffer, TRUE, &wanted);
+        CloseHandle(buffer);
     }
     const ConsoleState before = consoleState();
     if (const char* keys = std::getenv("QUORL_PROBE_KEYS")) writeKeys(keys);
@@ -132,9 +155,10 @@ int run(const char* pidFile, const char* program, int count, char** arguments) {
         verdict += " cursor";
     }
     if (after.marker != before.marker) verdict += " screen";
-    std::printf("\r\n%s%s\r\nwindow after %dx%d, input mode %lx\r\n", verdict.empty() ? "console as before" : "console changed:",
-                verdict.c_str(), after.window.Right - after.window.Left + 1, after.window.Bottom - after.window.Top + 1,
-                after.inputMode);
+    std::printf("\r\n%s%s\r\nwindow after %dx%d, buffer %dx%d, top %d, cursor row %d, input mode %lx\r\n",
+                verdict.empty() ? "console as before" : "console changed:", verdict.c_str(),
+                after.window.Right - after.window.Left + 1, after.window.Bottom - after.window.Top + 1,
+                after.bufferSize.X, after.bufferSize.Y, after.window.Top, after.cursorAt.Y, after.inputMode);
     std::fflush(stdout);
     return static_cast<int>(status);
 }

@@ -51,37 +51,49 @@ std::string text(const SMALL_RECT& r) {
            std::to_string(r.Bottom);
 }
 
+// The user's buffer at the start, and the window, buffer and cursor now.
 TEST(WindowRectangle, TheWindowAsTheRunLeftItIsGivenBack) {
     struct Case {
         const char* label;
-        SMALL_RECT atStart;
-        SMALL_RECT now;
+        UserBuffer atStart;
+        UserBuffer now;
         COORD endOfRun;
-        COORD buffer;
         std::optional<SMALL_RECT> window;  // none: nothing to do
         COORD bufferBack;
     };
+    const SMALL_RECT tall{0, 100, 119, 129};  // 120x30, well down a buffer of 9,001 rows
+    const COORD wide{120, 9001};
+    const UserBuffer found{tall, wide, {0, 110}};
     const Case cases[] = {
-        {"untouched", {0, 100, 119, 129}, {0, 100, 119, 129}, {120, 30}, {120, 9001}, std::nullopt, {120, 9001}},
-        {"moved by the program's calls, the size kept", {0, 100, 119, 129}, {0, 99, 118, 128}, {120, 30}, {120, 9001},
-         SMALL_RECT{0, 100, 119, 129}, {120, 9001}},
-        {"a row short after the program's calls", {0, 100, 119, 129}, {0, 100, 119, 128}, {120, 30}, {120, 9001},
-         SMALL_RECT{0, 100, 119, 129}, {120, 9001}},
-        {"made shorter by the user", {0, 100, 119, 129}, {0, 100, 119, 129}, {120, 20}, {120, 9001},
-         SMALL_RECT{0, 100, 119, 119}, {120, 9001}},
-        {"made wider by the user: the buffer widens with it", {0, 100, 119, 129}, {0, 100, 119, 129}, {150, 30},
-         {120, 9001}, SMALL_RECT{0, 100, 149, 129}, {150, 9001}},
-        {"made taller at the end of a short buffer: moved up", {0, 0, 79, 24}, {0, 0, 79, 24}, {80, 40}, {80, 30},
-         SMALL_RECT{0, 0, 79, 39}, {80, 40}},
-        {"made taller at the end of its buffer", {0, 270, 79, 299}, {0, 270, 79, 299}, {80, 40}, {80, 300},
-         SMALL_RECT{0, 260, 79, 299}, {80, 300}},
-        {"the user's size already in force", {0, 100, 119, 129}, {0, 100, 119, 119}, {120, 20}, {120, 9001},
-         std::nullopt, {120, 9001}},
+        {"untouched", found, found, {120, 30}, std::nullopt, wide},
+        {"moved by the program's calls, the size kept", found, {{0, 99, 118, 128}, wide, {0, 110}}, {120, 30},
+         SMALL_RECT{0, 100, 119, 129}, wide},
+        {"a row short after the program's calls", found, {{0, 100, 119, 128}, wide, {0, 110}}, {120, 30},
+         SMALL_RECT{0, 100, 119, 129}, wide},
+        {"made shorter by the user", found, found, {120, 20}, SMALL_RECT{0, 100, 119, 119}, wide},
+        {"made shorter, the cursor on the window's last row: moved down to it", {tall, wide, {0, 129}},
+         {tall, wide, {0, 129}}, {120, 20}, SMALL_RECT{0, 110, 119, 129}, wide},
+        {"made narrower, the buffer as wide as the window: the buffer narrows with it", found, found, {100, 30},
+         SMALL_RECT{0, 100, 99, 129}, {100, 9001}},
+        {"made narrower, the buffer wider than the window: it keeps its width", {tall, {200, 9001}, {0, 110}},
+         {tall, {200, 9001}, {0, 110}}, {100, 30}, SMALL_RECT{0, 100, 99, 129}, {200, 9001}},
+        {"asked again once narrowed, the text rewrapped below the window", found,
+         {{0, 0, 99, 29}, {100, 9001}, {0, 140}}, {100, 30}, SMALL_RECT{0, 111, 99, 140}, {100, 9001}},
+        {"made wider by the user: the buffer widens with it", found, found, {150, 30}, SMALL_RECT{0, 100, 149, 129},
+         {150, 9001}},
+        {"made wider, scrolled right to the buffer's edge: moved left into it", {{15, 3, 94, 27}, {100, 300}, {0, 10}},
+         {{15, 3, 94, 27}, {100, 300}, {0, 10}}, {100, 25}, SMALL_RECT{0, 3, 99, 27}, {100, 300}},
+        {"made taller at the end of a short buffer", {{0, 0, 79, 24}, {80, 30}, {0, 3}},
+         {{0, 0, 79, 24}, {80, 30}, {0, 3}}, {80, 40}, SMALL_RECT{0, 0, 79, 39}, {80, 40}},
+        {"made taller at the end of its buffer: moved up into it", {{0, 270, 79, 299}, {80, 300}, {0, 299}},
+         {{0, 270, 79, 299}, {80, 300}, {0, 299}}, {80, 40}, SMALL_RECT{0, 260, 79, 299}, {80, 300}},
+        {"the user's size already in force", found, {{0, 100, 119, 119}, wide, {0, 110}}, {120, 20}, std::nullopt,
+         wide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::optional<WindowBack> back = windowToGiveBack(c.atStart, c.now, c.endOfRun, c.buffer);
-        ASSERT_EQ(back.has_value(), c.window.has_value());
+        const std::optional<WindowBack> back = windowToGiveBack(c.atStart, c.now, c.endOfRun);
+        ASSERT_EQ(back.has_value(), c.window.has_value()) << (back ? text(back->window) : "");
         if (!back) continue;
         EXPECT_TRUE(sameWindow(back->window, *c.window)) << text(back->window);
         EXPECT_EQ(back->bufferSize.X, c.bufferBack.X);

@@ -613,26 +613,48 @@ bool showsNotice(const std::vector<std::string>& glyphs, const std::string& size
     return needs && thisOne;
 }
 
+// The probe's report of the user's buffer after the run: "WxH, buffer WxH,
+// top N, cursor row N".
 std::string windowAfter(const std::string& text) {
     const auto at = text.find("window after ");
-    return at == std::string::npos ? "" : text.substr(at + 13, text.find(',', at) - at - 13);
+    return at == std::string::npos ? "" : text.substr(at + 13, text.find(", input", at) - at - 13);
 }
 
-// A window made shorter by its frame: the console tells the program nothing,
-// since its buffer keeps its size. The notice comes without a key, and the
-// size the user chose is the one the console keeps after Esc.
-TEST(WineTmux, AWindowMadeShorterDuringTheRunShowsTheNoticeAndStays) {
-    WineProgram program;
-    ASSERT_TRUE(program.pane().ok());
-    ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
-    program.window(80, 20);
-    EXPECT_TRUE(program.bufferShows([](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
-        return showsNotice(glyphs, "80x20");
-    }));
-    program.pane().sendKeys("Escape");
-    ASSERT_TRUE(ended(program.pane())) << program.text();
-    EXPECT_EQ(windowAfter(program.text()), "80x20") << program.text();
-    EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
+// A window resized by its frame during the run: the console tells the
+// program nothing, since its buffer keeps its size. The notice comes without
+// a key, and after Esc the user's buffer has the size the user chose: as
+// narrow as the window where it was as wide as it at the start (the pane's
+// buffer is), and scrolled so that the cursor's row is in the window.
+TEST(WineTmux, AWindowResizedDuringTheRunShowsTheNoticeAndStays) {
+    struct Case {
+        const char* label;
+        const char* cursorRow;  // where the probe leaves the cursor
+        int columns;
+        int rows;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"shorter", "2", 80, 20, "80x20, buffer 80x25, top 0, cursor row 2"},
+        {"shorter, the cursor on the last row", "24", 80, 20, "80x20, buffer 80x25, top 5, cursor row 24"},
+        {"narrower", "2", 60, 25, "60x25, buffer 60x25, top 0, cursor row 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Pane pane;
+        pane.environment = std::string("QUORL_PROBE_CURSOR=") + c.cursorRow;
+        WineProgram program(pane);
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
+        program.window(c.columns, c.rows);
+        const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+        EXPECT_TRUE(program.bufferShows([&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+            return showsNotice(glyphs, size);
+        }));
+        program.pane().sendKeys("Escape");
+        ASSERT_TRUE(ended(program.pane())) << program.text();
+        EXPECT_EQ(windowAfter(program.text()), c.after) << program.text();
+        EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
+    }
 }
 
 TEST(WineTmux, NoColorShowsTheConsolesOwnColours) {
