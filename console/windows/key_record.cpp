@@ -1,6 +1,7 @@
 #include "key_record.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "pc_keyboard.h"
@@ -100,7 +101,64 @@ bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // No code page 437 code has it: a lone half of a surrogate pair.
 constexpr char32_t kNoCharacter = 0xFFFD;
 
+// ToUnicodeEx from user32, loaded on the first question: a program that
+// never meets an AltGr key without a character does without user32.
+using ToUnicodeExFunction = int(WINAPI*)(UINT, UINT, const BYTE*, LPWSTR, int, UINT, HKL);
+
+ToUnicodeExFunction toUnicodeEx() {
+    static const ToUnicodeExFunction function = [] {
+        const HMODULE user32 = LoadLibraryW(L"user32.dll");
+        return user32 == nullptr ? nullptr
+                                 : reinterpret_cast<ToUnicodeExFunction>(
+                                       reinterpret_cast<void*>(GetProcAddress(user32, "ToUnicodeEx")));
+    }();
+    return function;
+}
+
+// The console's own layout where it names one (the user may switch it in
+// the console window), else this thread's.
+HKL consoleLayout() {
+    using LayoutName = BOOL(WINAPI*)(LPWSTR);
+    using LoadLayout = HKL(WINAPI*)(LPCWSTR, UINT);
+    using ThreadLayout = HKL(WINAPI*)(DWORD);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (user32 == nullptr) return nullptr;
+    // In kernel32, though mingw-w64's headers do not declare it.
+    const auto consoleName = reinterpret_cast<LayoutName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetConsoleKeyboardLayoutNameW")));
+    wchar_t name[KL_NAMELENGTH] = {};
+    if (consoleName != nullptr && consoleName(name)) {
+        const auto load = reinterpret_cast<LoadLayout>(reinterpret_cast<void*>(GetProcAddress(user32, "LoadKeyboardLayoutW")));
+        if (load != nullptr) {
+            if (const HKL layout = load(name, KLF_NOTELLSHELL); layout != nullptr) return layout;
+        }
+    }
+    const auto thread = reinterpret_cast<ThreadLayout>(reinterpret_cast<void*>(GetProcAddress(user32, "GetKeyboardLayout")));
+    return thread == nullptr ? nullptr : thread(0);
+}
+
+// Leaves the keyboard's state as it is (Windows 10 1607 and later), so
+// that the dead key still composes with the next key.
+constexpr UINT kKeepKeyboardState = 4;
+
 }  // namespace
+
+bool layoutDeadKey(const KEY_EVENT_RECORD& record) {
+    const ToUnicodeExFunction translate = toUnicodeEx();
+    if (translate == nullptr) return false;
+    const DWORD state = record.dwControlKeyState;
+    std::array<BYTE, 256> keys{};
+    constexpr BYTE kDown = 0x80;
+    if ((state & SHIFT_PRESSED) != 0) keys[VK_SHIFT] = keys[VK_LSHIFT] = kDown;
+    if ((state & LEFT_CTRL_PRESSED) != 0) keys[VK_CONTROL] = keys[VK_LCONTROL] = kDown;
+    if ((state & RIGHT_CTRL_PRESSED) != 0) keys[VK_CONTROL] = keys[VK_RCONTROL] = kDown;
+    if ((state & LEFT_ALT_PRESSED) != 0) keys[VK_MENU] = keys[VK_LMENU] = kDown;
+    if ((state & RIGHT_ALT_PRESSED) != 0) keys[VK_MENU] = keys[VK_RMENU] = kDown;
+    if ((state & CAPSLOCK_ON) != 0) keys[VK_CAPITAL] = 1;
+    std::array<wchar_t, 8> typed{};
+    return translate(record.wVirtualKeyCode, record.wVirtualScanCode, keys.data(), typed.data(),
+                     static_cast<int>(typed.size()), kKeepKeyboardState, consoleLayout()) < 0;
+}
 
 void KeyRecordReader::takeHeldAltKeys(std::vector<Key>& keys) {
     keys.insert(keys.end(), heldAltKeys_.begin(), heldAltKeys_.end());
@@ -150,9 +208,12 @@ void KeyRecordReader::read(const KEY_EVENT_RECORD& record, std::vector<Key>& key
     // AltGr is Ctrl and the right Alt together; what it types is a character.
     const bool altGrHeld = (state & RIGHT_ALT_PRESSED) != 0 && (state & LEFT_CTRL_PRESSED) != 0;
     // A dead key types nothing yet: the next key types the character, or
-    // both.
+    // both. AltGr with a letter or digit that types nothing is Ctrl+Alt and
+    // that key unless the layout makes a dead key of it.
     const bool plainOrAltGr = (state & (kAltPressed | kCtrlPressed)) == 0 || altGrHeld;
-    if (typed == 0 && plainOrAltGr && isCharacterKey(virtualKey) && !(altGrHeld && isLetterOrDigit(virtualKey))) return;
+    if (typed == 0 && plainOrAltGr && isCharacterKey(virtualKey)) {
+        if (!(altGrHeld && isLetterOrDigit(virtualKey)) || isDeadKey_(record)) return;
+    }
     const bool altGr = altGrHeld && typed != 0;
     const bool alt = (state & kAltPressed) != 0 && !altGr;
     const VirtualKeyCode* extended = extendedKey(virtualKey);

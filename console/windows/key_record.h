@@ -5,7 +5,10 @@
 // takes the PC's scan code for its modifiers. Releases, modifier keys on
 // their own, lock keys and records that stand for no key the PC would
 // report (a dead key waiting for the next, Pause, the volume and media keys,
-// an input method's keys) are no keys at all.
+// an input method's keys) are no keys at all. A dead key on AltGr with a
+// letter or digit (the Czech, Slovak and Hungarian layouts' diacritics on
+// AltGr+2 to AltGr+0) looks like AltGr+key that types nothing: the keyboard
+// layout is asked which it is.
 #pragma once
 
 #include <windows.h>
@@ -16,8 +19,16 @@
 
 namespace quorl {
 
+// Whether the keyboard layout the console reads makes a dead key of this
+// key with these modifiers; asked with ToUnicodeEx, leaving the keyboard's
+// state alone.
+bool layoutDeadKey(const KEY_EVENT_RECORD& record);
+
 class KeyRecordReader {
 public:
+    using DeadKeyQuery = bool (*)(const KEY_EVENT_RECORD&);
+    explicit KeyRecordReader(DeadKeyQuery isDeadKey = layoutDeadKey) : isDeadKey_(isDeadKey) {}
+
     // Appends the keys `record` stands for (none, or one repeated as often
     // as the console counted it).
     void read(const KEY_EVENT_RECORD& record, std::vector<Key>& keys);
@@ -30,6 +41,7 @@ private:
     // release of Alt, and then they were its digits; one that does not
     // (Windows Terminal) gives nothing, and then they were these keys.
     std::vector<Key> heldAltKeys_;
+    DeadKeyQuery isDeadKey_;
     // A character beyond the first 65,536 comes as two records, one for
     // each half of its UTF-16 surrogate pair.
     wchar_t highSurrogate_ = 0;

@@ -159,6 +159,13 @@ const Case kCases[] = {
      {ord(0x88)}},
     {"Shift+6 then e, US-International", {down('6', 0x07, 0, kShift), down('E', 0x12, L'\u00ea')}, {ord(0x88)}},
     {"AltGr dead key, then a", {down(VK_OEM_PLUS, 0x1B, 0, kAltGr), down('A', 0x1E, L'\u00e3')}, {Key::unknown()}},
+    {"a dead key on VK_OEM_8, then e", {down(VK_OEM_8, 0x29), down('E', 0x12, L'\u00ea')}, {ord(0x88)}},
+    {"AltGr+3, a dead key of the layout (Czech), then e: one key, not Alt+3 and e",
+     {down('3', 0x04, 0, kAltGr), up(down('3', 0x04, 0, kAltGr)), down('E', 0x12, L'\u00ea')}, {ord(0x88)}},
+    {"AltGr+0, a dead key of the layout, then a space: the accent alone",
+     {down('0', 0x0B, 0, kAltGr), down(VK_SPACE, 0x39, L'\u02dd')}, {Key::unknown()}},
+    {"AltGr+1, no dead key of the layout, types nothing: Alt+1, a key", {down('1', 0x02, 0, kAltGr)}, {ext(120)}},
+    {"AltGr+Q that types nothing: Alt+Q, a key", {down('Q', 0x10, 0, kAltGr)}, {ext(16)}},
     {"^ then x: both characters",
      {down(VK_OEM_6, 0x1A), down('X', 0x2D, L'^'), down('X', 0x2D, L'x')},
      {ord('^'), ord('x')}},
@@ -179,10 +186,17 @@ const Case kCases[] = {
     {"a repeat count of 0 is one key", {down('X', 0x2D, L'x', 0, 0)}, {ord('x')}},
 };
 
+// The layout the table is read with: the Czech one's dead keys on AltGr+2
+// to AltGr+0 (the US layout, wine's, has none).
+bool czechDeadKeys(const KEY_EVENT_RECORD& record) {
+    const bool altGr = (record.dwControlKeyState & kAltGr) == kAltGr;
+    return altGr && record.wVirtualKeyCode >= '0' && record.wVirtualKeyCode <= '9' && record.wVirtualKeyCode != '1';
+}
+
 TEST(KeyRecords, ToPcKeys) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
-        KeyRecordReader reader;
+        KeyRecordReader reader(czechDeadKeys);
         std::vector<Key> keys;
         for (const KEY_EVENT_RECORD& record : c.records) reader.read(record, keys);
         EXPECT_EQ(keys.size(), c.keys.size());
@@ -192,6 +206,19 @@ TEST(KeyRecords, ToPcKeys) {
             EXPECT_EQ(keys[i].code, c.keys[i].code) << "key " << i;
         }
     }
+}
+
+// The layout's own answer, asked without changing the keyboard's state:
+// the US layout (wine's) has no dead key on AltGr, and asking twice gives
+// the same answer.
+TEST(KeyRecords, TheLayoutIsAskedForAltGrDeadKeys) {
+    const KEY_EVENT_RECORD altGr3 = down('3', 0x04, 0, kAltGr);
+    EXPECT_FALSE(layoutDeadKey(altGr3));
+    EXPECT_FALSE(layoutDeadKey(altGr3));
+    KeyRecordReader reader;
+    std::vector<Key> keys;
+    reader.read(altGr3, keys);
+    EXPECT_EQ(keys, std::vector<Key>{ext(122)});
 }
 
 }  // namespace
