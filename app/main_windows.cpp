@@ -69,7 +69,8 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
     options.path.forced = quorl::requestedPath(std::getenv("QUORL_CONSOLE_OUTPUT"));
     options.path.wine = quorl::runningUnderWine();
     options.windowsTerminal = inWindowsTerminal();
-    // As on a terminal: "off" leaves clicks to the console.
+    // As on a terminal: "off" leaves clicks to the console, whose Quick
+    // Edit (where the user has it on) selects text with them.
     const char* mouse = std::getenv("QUORL_SWITCHES_MOUSE");
     options.mouse = mouse == nullptr || std::string_view(mouse) != "off";
     auto device = quorl::WindowsConsoleDevice::open(options, error);

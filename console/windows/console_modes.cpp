@@ -28,8 +28,11 @@ DWORD inputModeForRun(DWORD userMode, bool mouse) {
     // unseen, and nothing could give back what they were. They are left
     // alone then (and a Quick Edit left on takes the clicks).
     if ((userMode & ENABLE_EXTENDED_FLAGS) == 0) return records;
-    // ENABLE_EXTENDED_FLAGS makes the console take the Quick Edit bit as given.
-    return (userMode & ENABLE_INSERT_MODE) | ENABLE_EXTENDED_FLAGS | records;
+    // ENABLE_EXTENDED_FLAGS makes the console take the Quick Edit bit as
+    // given: off while the program takes the clicks, the user's own where
+    // the clicks are left to the console.
+    const DWORD kept = ENABLE_INSERT_MODE | (mouse ? 0 : ENABLE_QUICK_EDIT_MODE);
+    return (userMode & kept) | ENABLE_EXTENDED_FLAGS | records;
 }
 
 OutputPath chooseOutputPath(OutputModeSetter& console, DWORD userMode, const PathRequest& request) {

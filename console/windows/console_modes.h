@@ -42,11 +42,14 @@ bool runningUnderWine();
 DWORD virtualTerminalOutputMode(DWORD userMode);
 
 // Keys as records, unprocessed so that Ctrl+C is a key; no line editing or
-// echo; mouse records where `mouse` asks for them; window size changes as
-// records too; Quick Edit off for the run, so that a click selects nothing
-// and the arrow keys stay keys, where the mode read at start shows it (with
-// ENABLE_EXTENDED_FLAGS): the user's mode, given back as read, then gives
-// back exactly what was found.
+// echo; window size changes as records too. With `mouse`, mouse records
+// and Quick Edit off for the run, so that a click flips a switch, selects
+// nothing, and the arrow keys stay keys; without it (QUORL_SWITCHES_MOUSE=off)
+// no mouse records and Quick Edit as the user set it, so that a click
+// selects text as in any console program (and, as there, the console holds
+// the program's output while a selection lasts). Quick Edit is set only
+// where the mode read at start shows it (with ENABLE_EXTENDED_FLAGS): the
+// user's mode, given back as read, then gives back exactly what was found.
 DWORD inputModeForRun(DWORD userMode, bool mouse = true);
 
 // Sets the virtual-terminal mode and says so, or leaves the user's mode and

@@ -80,9 +80,15 @@ TEST(ConsoleModes, InputForTheRunHasQuickEditOff) {
     EXPECT_NE(mode & ENABLE_WINDOW_INPUT, 0U);
     EXPECT_NE(mode & ENABLE_MOUSE_INPUT, 0U) << "clicks as records";
     EXPECT_EQ(mode & ENABLE_VIRTUAL_TERMINAL_INPUT, 0U) << "keys stay key records, clicks mouse records";
-    // QUORL_SWITCHES_MOUSE=off: no mouse records, whatever the user's mode had.
-    EXPECT_EQ(inputModeForRun(0x1F7, false) & ENABLE_MOUSE_INPUT, 0U);
-    EXPECT_EQ(inputModeForRun(0x1F7, false) & ENABLE_QUICK_EDIT_MODE, 0U);
+}
+
+// QUORL_SWITCHES_MOUSE=off: no mouse records, and Quick Edit as the user
+// has it, so that a click selects text.
+TEST(ConsoleModes, InputWithTheMouseLeftToTheConsoleKeepsQuickEdit) {
+    EXPECT_EQ(inputModeForRun(0x1F7, false), DWORD{ENABLE_EXTENDED_FLAGS | ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE |
+                                                   ENABLE_WINDOW_INPUT});
+    EXPECT_EQ(inputModeForRun(0x1F7 & ~DWORD{ENABLE_QUICK_EDIT_MODE}, false),
+              DWORD{ENABLE_EXTENDED_FLAGS | ENABLE_INSERT_MODE | ENABLE_WINDOW_INPUT});
 }
 
 // An earlier program set a mode without the private flags: Quick Edit is

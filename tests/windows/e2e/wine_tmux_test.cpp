@@ -667,31 +667,93 @@ TEST(WineTmux, NoColorShowsTheConsolesOwnColours) {
     expectCleanExit(program);
 }
 
-// Left clicks injected as the console reports them: on switch 4 of address
-// 0, then switch 8; a right click, the wheel and a click beside the panel
-// change nothing and do not beep.
-TEST(WineTmux, InjectedLeftClicksFlipTheSwitches) {
-    WineProgram program;
+// A click as the console reports it: where on the screen (1-based) and the
+// address the readout shows afterwards, from address 0 and each step after
+// the one before.
+struct Click {
+    const char* label;
+    int row;
+    int column;
+    const char* kind;  // "click", "double" (press, release, DOUBLE_CLICK press, release), "right", "wheel"
+    const char* address;
+};
+
+const Click kClicks[] = {
+    {"switch 4's upper knob row", 11, 38, "click", "  8"},
+    {"switch 4 again", 11, 38, "click", "  0"},
+    {"switch 8's lower knob row", 12, 58, "click", "128"},
+    {"switch 1's left edge", 11, 22, "click", "129"},
+    {"switch 1's right edge", 12, 24, "click", "128"},
+    {"a double click on switch 2: two presses", 11, 28, "double", "128"},
+    {"a right click on switch 2", 11, 28, "right", "128"},
+    {"the wheel on switch 2", 11, 28, "wheel", "128"},
+    {"beside the panel", 11, 5, "click", "128"},
+    {"the panel's left edge", 11, 20, "click", "128"},
+    {"the panel's top edge over switch 4", 8, 38, "click", "128"},
+    {"right of switch 3's body, on the panel's last row inside", 14, 35, "click", "132"},
+    {"switch 2, once", 11, 28, "click", "134"},
+};
+
+// The records of `click` at the buffer cell of screen cell (row, column)
+// where the screen's top left is the buffer's (top, left), 0-based.
+std::string clickRecords(const Click& click, int top, int left) {
+    const std::string at = std::to_string(left + click.column - 1) + ":" + std::to_string(top + click.row - 1) + ":";
+    const std::string kind = click.kind;
+    if (kind == "double") return at + "1:0 " + at + "0:0 " + at + "1:2 " + at + "0:0";
+    if (kind == "right") return at + "2:0 " + at + "0:0";
+    if (kind == "wheel") return at + "780000:4";
+    return at + "1:0 " + at + "0:0";
+}
+
+// Clicks written into the console as the console window reports them, on
+// the classic path: the screen at the window's top left, and centred in a
+// larger window (from row 3, column 11). Only the left button's presses on
+// a switch flip it; nothing else beeps.
+TEST(WineTmux, InjectedClicksFlipTheSwitchesUnderThem) {
+    for (const auto& [columns, rows] : {std::pair{80, 25}, {100, 30}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        Pane pane;
+        pane.columns = columns;
+        pane.rows = rows;
+        WineProgram program(pane);
+        const int top = (rows - 25) / 2 + 1;
+        const int left = (columns - 80) / 2 + 1;
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_TRUE(program.pane().waitFor([&](const ScreenModel& s) { return showsStartup(s, top, left); }));
+        unsigned long input = 0;
+        ASSERT_EQ(std::sscanf(program.modesOfTheRun().c_str(), "input %lx", &input), 1);
+        EXPECT_NE(input & 0x10, 0U) << "no mouse records asked for";
+        for (const Click& click : kClicks) {
+            SCOPED_TRACE(click.label);
+            program.mouse(clickRecords(click, top - 1, left - 1));
+            // Up and Down after each: the step is taken once the click has been.
+            program.keys("26:48:0:100 28:50:0:100");
+            const std::string readout = std::string(" Node Address (Decimal) = ") + click.address + "  ";
+            EXPECT_TRUE(program.pane().waitFor([&](const ScreenModel& s) {
+                return paneRows(s, top + 19, 1, left + 23, 31)[0] == readout;
+            })) << "|" << paneRows(program.pane().capture(), top + 19, 1, left + 23, 31)[0] << "|";
+        }
+        EXPECT_TRUE(rang(program, 0)) << program.bells() << " bells";
+        expectCleanExit(program);
+    }
+}
+
+// QUORL_SWITCHES_MOUSE=off leaves the clicks to the console: no mouse
+// records, Quick Edit as the user had it (cmd's mode, 1f7, has it on), and a
+// click flips nothing.
+TEST(WineTmux, MouseOffLeavesTheClicksToTheConsole) {
+    Pane pane;
+    pane.environment = "QUORL_SWITCHES_MOUSE=off QUORL_PROBE_INPUT_MODE=1f7";
+    WineProgram program(pane);
     ASSERT_TRUE(program.pane().ok());
     ASSERT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return showsStartup(s); }));
-    unsigned long input = 0;
-    ASSERT_EQ(std::sscanf(program.modesOfTheRun().c_str(), "input %lx", &input), 1);
-    EXPECT_NE(input & 0x10, 0U) << "no mouse records asked for";
-    // Switch 4's body is columns 37 to 39, switch 8's 57 to 59, the upper
-    // knob row 11 (1-based).
-    program.mouse("37:10:1:0 37:10:0:0");
-    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   8  "; }))
+    EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input e8 ");
+    program.mouse(clickRecords(kClicks[0], 0, 0));
+    program.keys("26:48:0:100");
+    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
         << "row 20: |" << row20(program.pane().capture()) << "|";
-    program.mouse("57:11:1:0 57:11:0:0");
-    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) = 136  "; }))
-        << "row 20: |" << row20(program.pane().capture()) << "|";
-    // Right button, wheel, beside the panel; then switch 1, whose flip shows
-    // that all of them were read.
-    program.mouse("22:10:2:0 22:10:0:0 22:10:780000:4 5:10:1:0 5:10:0:0 22:10:1:0 22:10:0:0");
-    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) = 137  "; }))
-        << "row 20: |" << row20(program.pane().capture()) << "|";
-    EXPECT_TRUE(rang(program, 0)) << program.bells() << " bells";
     expectCleanExit(program);
+    EXPECT_NE(program.text().find("input mode 1f7\n"), std::string::npos) << program.text();
 }
 
 }  // namespace
