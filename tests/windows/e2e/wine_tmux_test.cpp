@@ -738,6 +738,61 @@ TEST(WineTmux, InjectedClicksFlipTheSwitchesUnderThem) {
     }
 }
 
+// Clicks on the virtual-terminal path, with the screen at the window's top
+// left, centred in a larger window, and in a window down its buffer (the
+// cursor on the buffer's last row keeps wine's window there): the click's
+// buffer cell is taken from where the window stands. wine draws no
+// virtual-terminal output and keeps much of it as characters, so a flip
+// shows only as a change of those characters, and a click beside the panel
+// as none. The click is on switch 4's last row inside the panel: taken from
+// the buffer's top left instead of the window's, or without the centring,
+// it lands below the panel and flips nothing.
+TEST(WineTmux, VirtualTerminalPathClicksLandOnTheSwitchUnderThem) {
+    struct Case {
+        const char* label;
+        int columns;
+        int rows;
+        const char* environment;
+        int top;  // the buffer cell of the screen's top left, 0-based
+        int left;
+    };
+    const Case cases[] = {
+        {"at the window's top left", 80, 25, "", 0, 0},
+        {"centred in a larger window", 100, 30, "", 2, 10},
+        {"in a window down its buffer", 80, 30, "QUORL_PROBE_CURSOR=29 'QUORL_PROBE_WINDOW=0 5 80 25'", 5, 0},
+    };
+    std::string edge;
+    for (int i = 0; i < 8; ++i) edge += "\u2550";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Pane pane;
+        pane.columns = c.columns;
+        pane.rows = c.rows;
+        pane.environment = std::string("QUORL_CONSOLE_OUTPUT=vt ") + c.environment;
+        WineProgram program(pane);
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_EQ(program.modesOfTheRun(), "input b8 output d codepage 65001");
+        ASSERT_TRUE(program.bufferShows(
+            [&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) { return anyRowHolds(glyphs, edge); }));
+        std::this_thread::sleep_for(milliseconds(200));
+        const std::vector<std::string> before = program.glyphs();
+        // wine repaints the question it keeps as characters, tmux answers
+        // it again, and that late Shift+F3 may beep: only the clicks' bells
+        // are counted.
+        const int bells = program.bells();
+        program.mouse(clickRecords(Click{"beside the panel", 14, 5, "click", ""}, c.top, c.left));
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_EQ(program.glyphs(), before) << "a click beside the panel drew something";
+        program.mouse(clickRecords(Click{"switch 4's last row", 14, 38, "click", ""}, c.top, c.left));
+        EXPECT_TRUE(program.bufferShows(
+            [&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) { return glyphs != before; }))
+            << "the click on switch 4 flipped nothing";
+        EXPECT_EQ(program.bells(), bells);
+        program.keys("1b:1:1b:0");
+        ASSERT_TRUE(ended(program.pane())) << program.text();
+    }
+}
+
 // QUORL_SWITCHES_MOUSE=off leaves the clicks to the console: no mouse
 // records, Quick Edit as the user had it (cmd's mode, 1f7, has it on), and a
 // click flips nothing.
