@@ -191,9 +191,6 @@ DWORD waitMilliseconds(std::optional<std::chrono::milliseconds> timeout) {
 // few milliseconds.
 constexpr auto kGlyphAnswerWait = std::chrono::milliseconds(200);
 
-// How long after the question F3 with modifiers is taken for the answer.
-constexpr auto kGlyphAnswerAsKeyWithin = std::chrono::seconds(1);
-
 // How often the classic path looks at the window's size while it waits.
 constexpr DWORD kWindowLookMilliseconds = 100;
 
@@ -325,8 +322,7 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         // the code page's rule.
         writeAll(userBuffer, VirtualTerminalScreen::kEnter);
         writeAll(userBuffer, VirtualTerminalScreen::kGlyphWidthQuestion);
-        device->glyphAnswer_.await();
-        device->glyphQuestionAt_ = Clock::now();
+        device->glyphAnswer_.asked(Clock::now());
         device->awaitGlyphAnswer();
     } else {
         if (!SetConsoleActiveScreenBuffer(device->ownBuffer_)) {
@@ -461,45 +457,9 @@ void WindowsConsoleDevice::awaitGlyphAnswer() {
 }
 
 void WindowsConsoleDevice::takeKey(const KEY_EVENT_RECORD& record, std::vector<Key>& keys) {
-    const auto handOn = [&] {
-        for (const KEY_EVENT_RECORD& held : heldAnswer_) keyReader_.read(held, keys);
-        heldAnswer_.clear();
-    };
-    const auto answered = [&] {
-        if (const auto fit = VirtualTerminalScreen::glyphsFit(glyphAnswer_.column().value_or(0)); fit && terminal_) {
-            terminal_->useGlyphs(*fit);
-        }
-    };
-    // The key form only soon after the question: later a Shift+F3 is a key.
-    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == VK_F3 &&
-        Clock::now() - glyphQuestionAt_ < kGlyphAnswerAsKeyWithin) {
-        const DWORD state = record.dwControlKeyState;
-        if (glyphAnswer_.offerF3((state & SHIFT_PRESSED) != 0, (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
-                                 (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0)) {
-            handOn();
-            answered();
-            return;
-        }
+    if (const std::optional<bool> fit = glyphAnswer_.take(record, Clock::now(), keys); fit && terminal_) {
+        terminal_->useGlyphs(*fit);
     }
-    if (glyphAnswer_.awaiting() && record.bKeyDown && record.wVirtualKeyCode == 0) {
-        switch (glyphAnswer_.offer(record.uChar.UnicodeChar)) {
-        case CursorReportReader::Verdict::Held:
-            heldAnswer_.push_back(record);
-            return;
-        case CursorReportReader::Verdict::Answer:
-            heldAnswer_.clear();
-            answered();
-            return;
-        case CursorReportReader::Verdict::HeldAfresh:
-            handOn();
-            heldAnswer_.push_back(record);
-            return;
-        case CursorReportReader::Verdict::NotAnswer:
-            handOn();
-            break;
-        }
-    }
-    keyReader_.read(record, keys);
 }
 
 void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {

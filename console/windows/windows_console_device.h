@@ -22,7 +22,7 @@
 #include "console_cells.h"
 #include "console_device.h"
 #include "console_modes.h"
-#include "cursor_report_reader.h"
+#include "glyph_answer_records.h"
 #include "key_record.h"
 #include "mouse_record.h"
 #include "tone_player.h"
@@ -89,11 +89,9 @@ private:
     HANDLE wake_;
     KeyRecordReader keyReader_;
     // The virtual-terminal path's question of how wide a box glyph is: the
-    // answer's records held while it comes, and the keys typed before the
-    // program read any.
-    CursorReportReader glyphAnswer_;
-    Clock::time_point glyphQuestionAt_{};
-    std::vector<KEY_EVENT_RECORD> heldAnswer_;
+    // answer taken out of the keys, and the keys typed before the program
+    // read any.
+    GlyphAnswerRecords glyphAnswer_{keyReader_};
     std::vector<Key> typedEarly_;
     MouseRecordReader mouseReader_;
     ConsoleWindow window_;  // as the last frame found it, for where a click lands
