@@ -440,6 +440,11 @@ std::string cursorReport(int row, int column) {
     return records;
 }
 
+bool anyRowHolds(const std::vector<std::string>& glyphs, const std::string& text) {
+    return std::any_of(glyphs.begin(), glyphs.end(),
+                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
 // The virtual-terminal path asks how wide the console draws a box glyph and
 // takes the answer out of the keys: two cells turn to the ASCII stand-ins,
 // one cell to the glyphs, whatever the code page says. The answer as the
@@ -468,15 +473,31 @@ TEST(WineTmux, VirtualTerminalPathTakesTheGlyphWidthFromTheConsole) {
                                [&](const std::string& row) { return row.find(edge) != std::string::npos; });
         }));
         EXPECT_TRUE(stillRunningAfter(program.pane(), milliseconds(300))) << program.text();
+        if (wide) {
+            // The start waited for the answer: no frame ever drew the box
+            // glyphs, in the buffer or through wine to the pane.
+            std::string boxEdge;
+            for (int i = 0; i < 8; ++i) boxEdge += "\u2550";
+            EXPECT_EQ(program.written().find(boxEdge), std::string::npos);
+            EXPECT_FALSE(anyRowHolds(program.glyphs(), boxEdge));
+        }
         program.keys("1b:1:1b:0");
         ASSERT_TRUE(ended(program.pane())) << program.text();
         EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
     }
 }
 
-bool anyRowHolds(const std::vector<std::string>& glyphs, const std::string& text) {
-    return std::any_of(glyphs.begin(), glyphs.end(),
-                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+
+// Keys typed before the answer to the glyph question, which the start
+// reads while it waits for it, are keys all the same: an Esc there ends the
+// program.
+TEST(WineTmux, VirtualTerminalPathKeepsTheKeysTypedBeforeTheAnswer) {
+    Pane pane;
+    pane.environment = "QUORL_CONSOLE_OUTPUT=vt 'QUORL_PROBE_KEYS=1b:1:1b:0 " + cursorReport(2, 2) + "'";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_TRUE(ended(program.pane())) << program.text();
+    EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
 }
 
 // The virtual-terminal path draws the screen for the window's size as the
