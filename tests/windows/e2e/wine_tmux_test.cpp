@@ -427,6 +427,11 @@ TEST(WineTmux, VirtualTerminalPathGivesTheConsoleBack) {
     }
 }
 
+bool anyRowHolds(const std::vector<std::string>& glyphs, const std::string& text) {
+    return std::any_of(glyphs.begin(), glyphs.end(),
+                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
 // The answer to CSI 6 n as the console host gives it: a record for each
 // character, naming no key.
 std::string cursorReport(int row, int column) {
@@ -437,12 +442,31 @@ std::string cursorReport(int row, int column) {
         const auto byte = static_cast<unsigned char>(c);
         records += std::string(records.empty() ? "" : " ") + "0:0:" + kHex[byte >> 4] + kHex[byte & 15] + ":0";
     }
+
     return records;
 }
 
-bool anyRowHolds(const std::vector<std::string>& glyphs, const std::string& text) {
-    return std::any_of(glyphs.begin(), glyphs.end(),
-                       [&](const std::string& row) { return row.find(text) != std::string::npos; });
+// The first frame waits for the answer, which tmux gives through wine a
+// few milliseconds after the question, as a terminal behind a
+// pseudo-console does: on a Chinese code page, whose rule alone would give
+// the stand-ins, tmux's one cell is in force from the first frame, and no
+// frame ever draws the stand-ins, in the buffer or through wine to the pane.
+TEST(WineTmux, VirtualTerminalPathDrawsTheFirstFrameWithTheGlyphsAnswered) {
+    Pane pane;
+    pane.environment = "QUORL_CONSOLE_OUTPUT=vt QUORL_PROBE_CODEPAGE=936";
+    WineProgram program(pane);
+    ASSERT_TRUE(program.pane().ok());
+    ASSERT_EQ(program.modesOfTheRun(), "input b8 output d codepage 65001");
+    std::string boxEdge;
+    for (int i = 0; i < 8; ++i) boxEdge += "\u2550";
+    EXPECT_TRUE(program.bufferShows([&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+        return anyRowHolds(glyphs, boxEdge);
+    }));
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_EQ(program.written().find("========"), std::string::npos);
+    EXPECT_FALSE(anyRowHolds(program.glyphs(), "========"));
+    program.keys("1b:1:1b:0");
+    ASSERT_TRUE(ended(program.pane())) << program.text();
 }
 
 // The virtual-terminal path asks how wide the console draws a box glyph and
@@ -473,14 +497,6 @@ TEST(WineTmux, VirtualTerminalPathTakesTheGlyphWidthFromTheConsole) {
                                [&](const std::string& row) { return row.find(edge) != std::string::npos; });
         }));
         EXPECT_TRUE(stillRunningAfter(program.pane(), milliseconds(300))) << program.text();
-        if (wide) {
-            // The start waited for the answer: no frame ever drew the box
-            // glyphs, in the buffer or through wine to the pane.
-            std::string boxEdge;
-            for (int i = 0; i < 8; ++i) boxEdge += "\u2550";
-            EXPECT_EQ(program.written().find(boxEdge), std::string::npos);
-            EXPECT_FALSE(anyRowHolds(program.glyphs(), boxEdge));
-        }
         program.keys("1b:1:1b:0");
         ASSERT_TRUE(ended(program.pane())) << program.text();
         EXPECT_NE(program.text().find("exit status 0\n"), std::string::npos) << program.text();
