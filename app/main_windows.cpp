@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console_modes.h"
+#include "glyph_width.h"
 #include "program.h"
 #include "switch_sheet.h"
 #include "viewer.h"
@@ -30,13 +31,16 @@ bool outputIsConsole() {
 // Windows Terminal draws the PC's glyphs itself, one cell each.
 bool inWindowsTerminal() { return isSet("WT_SESSION"); }
 
-// A console takes every glyph as UTF-16 (unless it draws them two cells
-// wide); a file or pipe gets the PC's glyphs as UTF-8 on a system whose code
-// page is UTF-8, their ASCII stand-ins anywhere else.
+// A console takes every glyph as UTF-16, and gets the PC's glyphs unless it
+// draws them two cells wide, which it is asked as it counts them (the code
+// page's rule only where it cannot be); a file or pipe gets the PC's glyphs
+// as UTF-8 on a system whose code page is UTF-8, their ASCII stand-ins
+// anywhere else.
 quorl::SheetGlyphs outputGlyphs() {
     if (outputIsConsole()) {
-        return quorl::pcGlyphsFit(GetConsoleOutputCP(), inWindowsTerminal()) ? quorl::SheetGlyphs::Unicode
-                                                                               : quorl::SheetGlyphs::Ascii;
+        const bool fit = quorl::measureBoxGlyph(GetStdHandle(STD_OUTPUT_HANDLE))
+                             .value_or(quorl::pcGlyphsFit(GetConsoleOutputCP(), inWindowsTerminal()));
+        return fit ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
     }
     return GetACP() == CP_UTF8 ? quorl::SheetGlyphs::Unicode : quorl::SheetGlyphs::Ascii;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame_diff.h"
+#include "glyph_width.h"
 #include "vga_palette.h"
 #include "window_rectangle.h"
 
@@ -304,6 +305,10 @@ std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::open(const Options& 
         SetConsoleWindowInfo(ownBuffer, TRUE, &window);
         const CONSOLE_CURSOR_INFO hidden{cursor.dwSize, FALSE};
         SetConsoleCursorInfo(ownBuffer, &hidden);
+        // The console counts a box glyph's cells as it draws it: measured
+        // on the program's buffer, which the first frame paints over. The
+        // code page's rule only where it cannot be measured.
+        device->look_.ascii = !measureBoxGlyph(ownBuffer).value_or(glyphs);
     }
 
     gControlC.store(0);

@@ -381,19 +381,26 @@ TEST(WineTmux, KeyRecordsThatAreOneCharacterOrNoKey) {
     }
 }
 
-// --print with standard output on the console: the PC's glyphs, written as
-// UTF-16 whatever the console's code page.
-TEST(WineTmux, PrintToTheConsoleShowsTheGlyphs) {
-    Pane pane;
-    pane.arguments = "--print 5";
-    WineProgram program(pane);
-    ASSERT_TRUE(program.pane().ok());
-    ASSERT_TRUE(ended(program.pane())) << program.text();
-    const std::string text = program.text();
-    EXPECT_NE(text.find("Node address 5, hexadecimal 5"), std::string::npos) << text;
-    EXPECT_NE(text.find("\u2554\u2550\u2557  \u2554\u2550\u2557"), std::string::npos) << text;
-    EXPECT_NE(text.find("\u2551N\u2551 \u2551  \u2551\u2580\u2551"), std::string::npos) << text;
-    EXPECT_NE(text.find("exit status 0\n"), std::string::npos) << text;
+// --print with standard output on the console: the glyphs as the console
+// counts one box glyph (written at the cursor, the cursor read back, the
+// glyph taken away), not as the code page has it: wine's console counts it
+// one cell on a Chinese code page too, so the PC's glyphs there, written as
+// UTF-16 whatever the code page. The sheet starts where the cursor was.
+TEST(WineTmux, PrintToTheConsoleShowsTheGlyphsItMeasures) {
+    for (const char* codePage : {"437", "936"}) {
+        SCOPED_TRACE(codePage);
+        Pane pane;
+        pane.arguments = "--print 5";
+        pane.environment = std::string("QUORL_PROBE_CURSOR=3 QUORL_PROBE_CODEPAGE=") + codePage;
+        WineProgram program(pane);
+        ASSERT_TRUE(program.pane().ok());
+        ASSERT_TRUE(ended(program.pane())) << program.text();
+        const std::string text = program.text();
+        EXPECT_NE(text.find("\nNode address 5, hexadecimal 5"), std::string::npos) << text;
+        EXPECT_NE(text.find("\u2554\u2550\u2557  \u2554\u2550\u2557"), std::string::npos) << text;
+        EXPECT_NE(text.find("\u2551N\u2551 \u2551  \u2551\u2580\u2551"), std::string::npos) << text;
+        EXPECT_NE(text.find("exit status 0\n"), std::string::npos) << text;
+    }
 }
 
 // The virtual-terminal path, asked for under wine, ended by Esc and by a
@@ -538,15 +545,17 @@ TEST(WineTmux, VirtualTerminalPathDrawsForTheWindowAndAgainAfterASizeEvent) {
     ASSERT_TRUE(ended(program.pane())) << program.text();
 }
 
-// The code page the console draws in is its output code page: a Chinese
-// one there, the ASCII stand-ins, whatever the input code page is.
-TEST(WineTmux, ClassicPathOnAChineseOutputCodePageDrawsTheStandIns) {
+// The classic path counts a box glyph's cells as the console does, on its
+// own buffer before the first frame: wine's console counts one on a Chinese
+// code page too, so the PC's glyphs there, not the stand-ins the code page
+// alone would give.
+TEST(WineTmux, ClassicPathMeasuresTheGlyphsOnAChineseCodePage) {
     Pane pane;
     pane.environment = "QUORL_PROBE_CODEPAGE=936";
     WineProgram program(pane);
     ASSERT_TRUE(program.pane().ok());
     EXPECT_TRUE(program.bufferShows([](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
-        return glyphs.size() == 25 && glyphs[7].substr(19, 8) == "+=======";
+        return glyphs.size() == 25 && glyphs[7].substr(19, 8 * 3) == "\u2554\u2550\u2550\u2550\u2550\u2550\u2550\u2550";
     })) << program.text();
     expectCleanExit(program);
 }
