@@ -396,6 +396,7 @@ TEST(WineTmux, PrintToTheConsoleShowsTheGlyphsItMeasures) {
         ASSERT_TRUE(program.pane().ok());
         ASSERT_TRUE(ended(program.pane())) << program.text();
         const std::string text = program.text();
+        EXPECT_NE(text.find("\nQuorl Node Address Switch Settings"), std::string::npos) << text;
         EXPECT_NE(text.find("\nNode address 5, hexadecimal 5"), std::string::npos) << text;
         EXPECT_NE(text.find("\u2554\u2550\u2557  \u2554\u2550\u2557"), std::string::npos) << text;
         EXPECT_NE(text.find("\u2551N\u2551 \u2551  \u2551\u2580\u2551"), std::string::npos) << text;
