@@ -154,7 +154,7 @@ TEST(WindowsConsoleProfile, OnlyWhatBothHostsKnow) {
     const TerminalProfile colour = windowsConsoleProfile(false, true);
     EXPECT_EQ(colour.colorMode, ColorMode::TrueColor);
     EXPECT_FALSE(colour.monochromeAdapter);
-    EXPECT_FALSE(colour.repeatCharacter) << "the Windows 10 host has no REP";
+    EXPECT_FALSE(colour.repeatCharacter) << "REP: not in the Windows 10 releases before 2019";
     EXPECT_FALSE(colour.linuxConsole);
     EXPECT_TRUE(colour.eraseInColour && colour.eraseCharacters);
     const TerminalProfile mono = windowsConsoleProfile(true, false);
