@@ -101,40 +101,38 @@ bool isLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // No code page 437 code has it: a lone half of a surrogate pair.
 constexpr char32_t kNoCharacter = 0xFFFD;
 
+// A function of a DLL this process has loaded.
+template <typename Function>
+Function loaded(const wchar_t* module, const char* name) {
+    const HMODULE handle = GetModuleHandleW(module);
+    return handle == nullptr ? nullptr
+                             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+}
+
 // ToUnicodeEx from user32, loaded on the first question: a program that
 // never meets an AltGr key without a character does without user32.
 using ToUnicodeExFunction = int(WINAPI*)(UINT, UINT, const BYTE*, LPWSTR, int, UINT, HKL);
 
 ToUnicodeExFunction toUnicodeEx() {
     static const ToUnicodeExFunction function = [] {
-        const HMODULE user32 = LoadLibraryW(L"user32.dll");
-        return user32 == nullptr ? nullptr
-                                 : reinterpret_cast<ToUnicodeExFunction>(
-                                       reinterpret_cast<void*>(GetProcAddress(user32, "ToUnicodeEx")));
+        return LoadLibraryW(L"user32.dll") == nullptr ? nullptr
+                                                       : loaded<ToUnicodeExFunction>(L"user32.dll", "ToUnicodeEx");
     }();
     return function;
 }
 
 // The console's own layout where it names one (the user may switch it in
-// the console window), else this thread's.
+// the console window), else this thread's. GetConsoleKeyboardLayoutNameW is
+// in kernel32, though mingw-w64's headers do not declare it.
 HKL consoleLayout() {
-    using LayoutName = BOOL(WINAPI*)(LPWSTR);
-    using LoadLayout = HKL(WINAPI*)(LPCWSTR, UINT);
-    using ThreadLayout = HKL(WINAPI*)(DWORD);
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    if (user32 == nullptr) return nullptr;
-    // In kernel32, though mingw-w64's headers do not declare it.
-    const auto consoleName = reinterpret_cast<LayoutName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetConsoleKeyboardLayoutNameW")));
     wchar_t name[KL_NAMELENGTH] = {};
-    if (consoleName != nullptr && consoleName(name)) {
-        const auto load = reinterpret_cast<LoadLayout>(reinterpret_cast<void*>(GetProcAddress(user32, "LoadKeyboardLayoutW")));
-        if (load != nullptr) {
-            if (const HKL layout = load(name, KLF_NOTELLSHELL); layout != nullptr) return layout;
-        }
+    const auto consoleName = loaded<BOOL(WINAPI*)(LPWSTR)>(L"kernel32.dll", "GetConsoleKeyboardLayoutNameW");
+    const auto load = loaded<HKL(WINAPI*)(LPCWSTR, UINT)>(L"user32.dll", "LoadKeyboardLayoutW");
+    if (consoleName != nullptr && load != nullptr && consoleName(name)) {
+        if (const HKL layout = load(name, KLF_NOTELLSHELL); layout != nullptr) return layout;
     }
-    const auto thread = reinterpret_cast<ThreadLayout>(reinterpret_cast<void*>(GetProcAddress(user32, "GetKeyboardLayout")));
-    return thread == nullptr ? nullptr : thread(0);
+    const auto threadLayout = loaded<HKL(WINAPI*)(DWORD)>(L"user32.dll", "GetKeyboardLayout");
+    return threadLayout == nullptr ? nullptr : threadLayout(0);
 }
 
 // Leaves the keyboard's state as it is (Windows 10 1607 and later), so

@@ -819,8 +819,9 @@ TEST(WineTmux, VirtualTerminalPathClicksLandOnTheSwitchUnderThem) {
         WineProgram program(pane);
         ASSERT_TRUE(program.pane().ok());
         ASSERT_EQ(program.modesOfTheRun(), "input b8 output d codepage 65001");
-        ASSERT_TRUE(program.bufferShows(
-            [&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) { return anyRowHolds(glyphs, edge); }));
+        ASSERT_TRUE(program.bufferShows([&](const std::vector<std::string>&, const std::vector<std::string>& glyphs) {
+            return anyRowHolds(glyphs, edge);
+        }));
         std::this_thread::sleep_for(milliseconds(200));
         const std::vector<std::string> before = program.glyphs();
         // wine repaints the question it keeps as characters, tmux answers
@@ -852,7 +853,8 @@ TEST(WineTmux, MouseOffLeavesTheClicksToTheConsole) {
     EXPECT_EQ(program.modesOfTheRun().substr(0, 9), "input e8 ");
     program.mouse(clickRecords(kClicks[0], 0, 0));
     program.keys("26:48:0:100");
-    EXPECT_TRUE(program.pane().waitFor([](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
+    EXPECT_TRUE(program.pane().waitFor(
+        [](const ScreenModel& s) { return row20(s) == " Node Address (Decimal) =   1  "; }))
         << "row 20: |" << row20(program.pane().capture()) << "|";
     expectCleanExit(program);
     EXPECT_NE(program.text().find("input mode 1f7\n"), std::string::npos) << program.text();
