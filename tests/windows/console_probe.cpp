@@ -255,10 +255,12 @@ INPUT_RECORD keyRecord(const std::string& fields, bool down) {
 int writeInput(const std::vector<INPUT_RECORD>& records) {
     const HANDLE input = openConsole(L"CONIN$");
     DWORD written = 0;
-    return WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
-                   written == records.size()
-               ? 0
-               : 1;
+    if (WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written) &&
+        written == records.size()) {
+        return 0;
+    }
+    std::fprintf(stderr, "console_probe: cannot write the records (error %lu)\n", GetLastError());
+    return 1;
 }
 
 // Records "vk:scan:char:state" apart by blanks, each pressed and released,

@@ -140,8 +140,8 @@ public:
         return now;
     }
 
-    void keys(const std::string& records) { probe("keys " + pid() + " " + records); }
-    void mouse(const std::string& records) { probe("mouse " + pid() + " " + records); }
+    void keys(const std::string& records) { write("keys " + pid() + " " + records); }
+    void mouse(const std::string& records) { write("mouse " + pid() + " " + records); }
     void disturb() { probe("disturb " + pid()); }
     void crash() { probe("crash " + pid()); }
 
@@ -171,6 +171,18 @@ public:
     std::string text() const { return session_.text(); }
 
 private:
+    // Records into the program's console; the probe tried again where it
+    // could not attach or write, as may happen on a loaded machine.
+    void write(const std::string& arguments) {
+        std::string said;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            said = probe(arguments);
+            if (said.find("console_probe:") == std::string::npos) return;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        ADD_FAILURE() << said;
+    }
+
     std::vector<std::string> probeLines(const std::string& arguments) {
         std::istringstream stream(probe(arguments));
         std::vector<std::string> lines;
