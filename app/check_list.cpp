@@ -80,11 +80,13 @@ std::vector<CheckPrompt> checkPrompts(const CheckDisplay& display) {
                                    "Does the row below show 16 different colours?"));
     }
     prompts.push_back(keyPrompt("Esc", Key::ordinary(kEsc)));
-    prompts.push_back(display.keepsScreen
-                          ? question(CheckPrompt::Kind::AfterExit, "Screen after Esc",
-                                     "Is your screen back as it was before the check?")
-                          : question(CheckPrompt::Kind::AfterExit, "Screen after Esc",
-                                     "Is the screen cleared, the cursor at its top?"));
+    const char* afterExit = "Is your screen back as it was before the check?";
+    if (display.afterExit == CheckDisplay::AfterExit::Cleared) {
+        afterExit = "Is the screen cleared, the cursor at its top?";
+    } else if (display.afterExit == CheckDisplay::AfterExit::BackOrCleared) {
+        afterExit = "Is your screen back as before the check, or else cleared, the cursor at its top?";
+    }
+    prompts.push_back(question(CheckPrompt::Kind::AfterExit, "Screen after Esc", afterExit));
     return prompts;
 }
 

@@ -32,10 +32,15 @@ struct CheckPrompt {
 
 // What the display can show, which decides the questions worth asking.
 struct CheckDisplay {
-    bool colour = true;       // not a monochrome display
-    bool boxGlyphs = true;    // the box lines are drawn, not ASCII stand-ins
-    bool clicks = true;       // clicks are asked for
-    bool keepsScreen = true;  // the exit gives the screen that was there back
+    // What the exit leaves: the screen that was there before, a cleared
+    // screen (a display with no second screen), or either (the screen is
+    // cleared before leaving a second screen that may not be there).
+    enum class AfterExit { ScreenBack, Cleared, BackOrCleared };
+
+    bool colour = true;     // not a monochrome display; the run sets it from the device
+    bool boxGlyphs = true;  // the box lines are drawn, not ASCII stand-ins
+    bool clicks = true;     // clicks are asked for
+    AfterExit afterExit = AfterExit::ScreenBack;
 };
 
 // In the order asked: the keys (Esc last of them, after the click and the

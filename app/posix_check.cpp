@@ -196,10 +196,13 @@ int runPosixCheck(CheckReport& report) {
         answer = recording.takeRead();
     };
     frontEnd.display = [&] {
+        using AfterExit = CheckDisplay::AfterExit;
         return CheckDisplay{.colour = true,
                             .boxGlyphs = profile.unicode && !device.question().wide,
                             .clicks = profile.mouseReports,
-                            .keepsScreen = !profile.linuxConsole};
+                            .afterExit = profile.linuxConsole     ? AfterExit::Cleared
+                                         : profile.restoresScreen ? AfterExit::ScreenBack
+                                                                  : AfterExit::BackOrCleared};
     };
     frontEnd.askAfterExit = askOnTerminal;
     report.results = runChecks(device, frontEnd);

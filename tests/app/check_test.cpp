@@ -227,10 +227,12 @@ TEST(CheckRun, TheQuestionsFollowTheDisplay) {
     };
     const std::string keys = "Up|Down|Left|Right|PgUp|PgDn|Ins|Del|Home|F1|+|";
     EXPECT_EQ(labels({}), keys + "Click on switch 4|Box lines|16 colours|Esc|Screen after Esc|");
-    EXPECT_EQ(labels({.colour = false, .boxGlyphs = false, .clicks = false, .keepsScreen = true}),
-              keys + "Esc|Screen after Esc|");
-    const std::vector<CheckPrompt> console = checkPrompts({.keepsScreen = false});
-    EXPECT_EQ(console.back().text, "Is the screen cleared, the cursor at its top? [y/n]");
+    EXPECT_EQ(labels({.colour = false, .boxGlyphs = false, .clicks = false}), keys + "Esc|Screen after Esc|");
+    using AfterExit = CheckDisplay::AfterExit;
+    EXPECT_EQ(checkPrompts({.afterExit = AfterExit::Cleared}).back().text,
+              "Is the screen cleared, the cursor at its top? [y/n]");
+    EXPECT_EQ(checkPrompts({.afterExit = AfterExit::BackOrCleared}).back().text,
+              "Is your screen back as before the check, or else cleared, the cursor at its top? [y/n]");
 }
 
 TEST(CheckRun, BytesAreEscapedToOneLineOfText) {
