@@ -163,8 +163,8 @@ CheckResult judgeAnswer(const CheckPrompt& prompt, const CheckAnswer& answer, in
     return result;
 }
 
-CheckResult notReached(const CheckPrompt& prompt) {
-    return {prompt.label, false, "not asked: the display went away before"};
+CheckResult notReached(const CheckPrompt& prompt, const std::string& why) {
+    return {prompt.label, false, "not asked: " + why};
 }
 
 }  // namespace quorl

@@ -85,8 +85,8 @@ struct CheckResult {
 
 CheckResult judgeAnswer(const CheckPrompt& prompt, const CheckAnswer& answer, int boundSeconds);
 
-// A check that could not be made: the display went away before its turn.
-CheckResult notReached(const CheckPrompt& prompt);
+// A check that could not be made, and why ("the display went away before").
+CheckResult notReached(const CheckPrompt& prompt, const std::string& why);
 
 // A key as the report names it: "Up", "'x'", "Ctrl+C", "scan code 141",
 // "a press at row 11, column 38".

@@ -15,6 +15,8 @@ using std::chrono::milliseconds;
 using Clock = ConsoleDevice::Clock;
 
 constexpr std::uint8_t kEsc = 27;
+// Ends the check at any prompt; in the program it is a key that beeps.
+constexpr std::uint8_t kCtrlC = 3;
 // What follows the first key of an answer and still belongs to it: the
 // rest of a paste or a key's sequence at once, a click's release once the
 // finger lifts.
@@ -38,6 +40,7 @@ public:
 
 private:
     void startUp();
+    void writeCentred(int row, const std::string& text, int foreground);
     void show(const std::string& text);
     CheckAnswer collect(milliseconds bound, milliseconds settle);
     void act(const CheckPrompt& prompt, const std::vector<Key>& keys);
@@ -46,6 +49,7 @@ private:
     ConsoleDevice& device_;
     const CheckFrontEnd& frontEnd_;
     bool colour_ = false;
+    int boundSeconds_ = 0;
     TextConsole console_;
     Viewer viewer_;
     DeviceInput input_;
@@ -63,24 +67,29 @@ void CheckSession::startUp() {
             console_.setColors(colour, colour);
             console_.writeText("\xDB\xDB");
         }
-        console_.setColors(14, 1);
     }
+    writeCentred(kPromptRow + 1, "Each waits " + std::to_string(boundSeconds_) + " s; Ctrl+C ends the check", 7);
     console_.present();
     if (frontEnd_.afterFirstFrame) frontEnd_.afterFirstFrame();
     frontEnd_.takeArrived();
 }
 
-void CheckSession::show(const std::string& text) {
-    // Inside the screen's columns 2 to 79, centred; no write reaches the
-    // last column.
+// Inside the screen's columns 2 to 79, centred on a blanked row, in
+// `foreground` on blue; no write reaches the last column. Yellow on blue
+// is current again after it, as the viewer expects.
+void CheckSession::writeCentred(int row, const std::string& text, int foreground) {
     constexpr int kWidth = 78;
     const std::string line = text.substr(0, kWidth);
-    if (colour_) console_.setColors(15, 1);
-    console_.moveCursor(kPromptRow, 2);
+    if (colour_) console_.setColors(foreground, 1);
+    console_.moveCursor(row, 2);
     console_.writeText(std::string(kWidth, ' '));
-    console_.moveCursor(kPromptRow, 2 + (kWidth - static_cast<int>(line.size())) / 2);
+    console_.moveCursor(row, 2 + (kWidth - static_cast<int>(line.size())) / 2);
     console_.writeText(line);
     if (colour_) console_.setColors(14, 1);
+}
+
+void CheckSession::show(const std::string& text) {
+    writeCentred(kPromptRow, text, 15);
     console_.present();
 }
 
@@ -139,16 +148,19 @@ CheckAnswer CheckSession::askAfterExit(const CheckPrompt& prompt, milliseconds b
 
 std::vector<CheckResult> CheckSession::run(milliseconds bound) {
     const int boundSeconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(bound).count());
+    boundSeconds_ = boundSeconds;
     std::vector<CheckResult> results;
     startUp();
     CheckDisplay display = frontEnd_.display();
     display.colour = colour_;
     const std::vector<CheckPrompt> prompts = checkPrompts(display);
     bool released = false;
-    bool gone = false;
+    // Why the prompts left were not asked: the display went away, or the
+    // person ended the check.
+    const char* stopped = nullptr;
     for (const CheckPrompt& prompt : prompts) {
-        if (gone) {
-            results.push_back(notReached(prompt));
+        if (stopped != nullptr) {
+            results.push_back(notReached(prompt, stopped));
             continue;
         }
         if (prompt.kind == CheckPrompt::Kind::AfterExit) {
@@ -169,7 +181,15 @@ std::vector<CheckResult> CheckSession::run(milliseconds bound) {
         asked.text = text;
         results.push_back(judgeAnswer(asked, answer, boundSeconds));
         if (answer.closed) {
-            gone = true;
+            stopped = "the display went away before";
+            continue;
+        }
+        if (std::find(answer.keys.begin(), answer.keys.end(), Key::ordinary(kCtrlC)) != answer.keys.end()) {
+            results.back().asExpected = false;
+            results.back().detail = answer.came + ": Ctrl+C, which ended the check";
+            stopped = "the check was ended before";
+            viewer_.exitProgram();
+            released = true;
             continue;
         }
         if (prompt.kind == CheckPrompt::Kind::Key && prompt.expected == Key::ordinary(kEsc)) {

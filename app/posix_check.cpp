@@ -117,8 +117,11 @@ std::string questionText(const TerminalDevice::Question& question, const std::st
         return "asked; no answer within " + std::to_string(TerminalDevice::kAnswerWait.count()) + " ms" +
                (bytes.empty() ? "" : ", though " + escapedBytes(bytes) + " came");
     }
-    const auto took = std::chrono::duration_cast<milliseconds>(question.answeredAt - question.askedAt);
-    return "answered " + escapedBytes(bytes) + " in " + std::to_string(took.count()) + " ms: row " +
+    // In tenths of a millisecond: a terminal close by answers in well under one.
+    const auto tenths = std::chrono::duration_cast<std::chrono::microseconds>(question.answeredAt - question.askedAt)
+                            .count() / 100;
+    const std::string took = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    return "answered " + escapedBytes(bytes) + " in " + took + " ms: row " +
            std::to_string(question.answer->row) + ", column " + std::to_string(question.answer->column) + ", " +
            (question.wide ? "two cells wide" : "one cell wide") + "; no DA1 is asked";
 }

@@ -197,6 +197,20 @@ TEST(CheckRun, AHangUpEndsTheChecksAndGivesTheTerminalBack) {
     EXPECT_EQ(lastLine(report.text()), "1 of 16 as expected");
 }
 
+TEST(CheckRun, CtrlCEndsTheCheckAndGivesTheTerminalBack) {
+    std::vector<std::string> answers = answersAsAsked();
+    answers[2] = "\x03";
+    CheckOnMemory check;
+    const CheckReport report = check.run(answers);
+    ASSERT_EQ(report.results.size(), 16u);
+    EXPECT_EQ(resultFor(report, "Left").detail, "\"\\x03\": Ctrl+C, which ended the check");
+    EXPECT_EQ(resultFor(report, "Right").detail, "not asked: the check was ended before");
+    EXPECT_EQ(resultFor(report, "Screen after Esc").detail, "not asked: the check was ended before");
+    EXPECT_TRUE(check.askedAfterExit.empty());
+    EXPECT_TRUE(check.terminal.released());
+    EXPECT_EQ(lastLine(report.text()), "2 of 16 as expected");
+}
+
 // On a terminal larger than the screen, the click names the knob where the
 // centred screen shows it, and a press there is the switch.
 TEST(CheckRun, TheClickIsNamedWhereTheCentredScreenShowsTheKnob) {
