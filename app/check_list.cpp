@@ -147,7 +147,9 @@ CheckResult judgeAnswer(const CheckPrompt& prompt, const CheckAnswer& answer, in
             break;
         case CheckPrompt::Kind::Click:
             result.asExpected = one && key.isPointer() && switchAtCell(key.row, key.column) == prompt.switchNumber;
-            if (!result.asExpected) result.detail = came + ", not a press on switch " + std::to_string(prompt.switchNumber);
+            if (!result.asExpected) {
+                result.detail = came + ", not a press on switch " + std::to_string(prompt.switchNumber);
+            }
             break;
         case CheckPrompt::Kind::Question:
         case CheckPrompt::Kind::AfterExit:

@@ -24,7 +24,8 @@ constexpr milliseconds kKeySettle{50};
 constexpr milliseconds kClickSettle{300};
 
 std::string keyText(const Key& key) {
-    return key.isExtended() ? std::string{'\0', static_cast<char>(key.code)} : std::string(1, static_cast<char>(key.code));
+    const auto code = static_cast<char>(key.code);
+    return key.isExtended() ? std::string{'\0', code} : std::string(1, code);
 }
 
 milliseconds until(const ConsoleDevice& device, Clock::time_point when) {
@@ -122,7 +123,9 @@ void CheckSession::act(const CheckPrompt& prompt, const std::vector<Key>& keys) 
     if (prompt.kind != CheckPrompt::Kind::Key && prompt.kind != CheckPrompt::Kind::Click) return;
     for (const Key& key : keys) {
         std::vector<Key> actions{key};
-        if (key.isPointer()) actions = keysToFlip(switchAtCell(key.row, key.column), viewer_.nodeAddress, viewer_.jumpIndex);
+        if (key.isPointer()) {
+            actions = keysToFlip(switchAtCell(key.row, key.column), viewer_.nodeAddress, viewer_.jumpIndex);
+        }
         for (const Key& action : actions) {
             if (action == Key::ordinary(kEsc)) continue;
             if (viewer_.handleKey(keyText(action))) {

@@ -92,7 +92,9 @@ std::string colours(ColorMode mode) {
 }
 
 std::string profileText(const TerminalProfile& profile) {
-    return (profile.family.empty() ? std::string("no family known by TERM") : "\"" + std::string(profile.family) + "\"") +
+    const std::string family =
+        profile.family.empty() ? std::string("no family known by TERM") : "\"" + std::string(profile.family) + "\"";
+    return family +
            "; colours " + colours(profile.colorMode) + "; erase in colour " + yesNo(profile.eraseInColour) + "; ECH " +
            yesNo(profile.eraseCharacters) + "; REP " + yesNo(profile.repeatCharacter) + "; clicks " +
            yesNo(profile.mouseReports) + "; synchronized output around frames of 1 KiB or more; screen given back by "

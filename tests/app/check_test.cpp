@@ -101,7 +101,9 @@ TEST(CheckRun, EveryAnswerAsAskedIsAsExpected) {
     CheckOnMemory check;
     const CheckReport report = check.run(answersAsAsked());
     ASSERT_EQ(report.results.size(), 16u);
-    for (const CheckResult& result : report.results) EXPECT_TRUE(result.asExpected) << result.label << ": " << result.detail;
+    for (const CheckResult& result : report.results) {
+        EXPECT_TRUE(result.asExpected) << result.label << ": " << result.detail;
+    }
     EXPECT_TRUE(report.allAsExpected());
     EXPECT_EQ(resultFor(report, "Up").detail, "as expected (\"\\x1b[A\": Up)");
     EXPECT_EQ(resultFor(report, "Click on switch 4").detail,
