@@ -69,7 +69,10 @@ void CheckSession::startUp() {
             console_.writeText("\xDB\xDB");
         }
     }
-    writeCentred(kPromptRow + 1, "Each waits " + std::to_string(boundSeconds_) + " s; Ctrl+C ends the check", 7);
+    writeCentred(kPromptRow + 1,
+                 "A key you do not have: press Space. Each waits " + std::to_string(boundSeconds_) +
+                     " s; Ctrl+C ends the check",
+                 7);
     console_.present();
     if (frontEnd_.afterFirstFrame) frontEnd_.afterFirstFrame();
     frontEnd_.takeArrived();
