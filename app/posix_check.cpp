@@ -107,6 +107,12 @@ std::string localeText(const Environment& environment) {
            "; UTF-8 by its name: " + yesNo(environment.utf8Locale);
 }
 
+std::string markersText(const Environment& environment) {
+    std::string out;
+    for (const std::string& name : environment.otherTerminalMarkers) out += (out.empty() ? "" : " ") + name;
+    return out.empty() ? "none" : out;
+}
+
 std::string glyphsText(const TerminalProfile& profile, const TerminalDevice::Question& question) {
     if (!profile.unicode) return "ASCII stand-ins (the locale, or QUORL_SWITCHES_GLYPHS)";
     if (question.wide) return "ASCII stand-ins: the terminal draws the box glyphs two cells wide";
@@ -227,7 +233,8 @@ int runPosixCheck(CheckReport& report) {
         {"start-up question", questionText(device.question(), answer)},
         {"terminal", terminal},
         {"inside", "TMUX " + std::string(environment.tmux ? "set" : "unset") + ", STY " +
-                       (environment.sty ? "set" : "unset") + ", XTERM_VERSION " + variable("XTERM_VERSION")},
+                       (environment.sty ? "set" : "unset") + ", XTERM_VERSION " + variable("XTERM_VERSION") +
+                       ", other terminals' own variables set: " + markersText(environment)},
         {"overrides", "NO_COLOR " + variable("NO_COLOR") + ", ESCDELAY " + variable("ESCDELAY") +
                           ", QUORL_SWITCHES_GLYPHS " + variable("QUORL_SWITCHES_GLYPHS") + ", QUORL_SWITCHES_MOUSE " +
                           variable("QUORL_SWITCHES_MOUSE")},
