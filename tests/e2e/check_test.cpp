@@ -71,9 +71,10 @@ std::vector<Answer> answersAsAsked() {
             {"Press Esc", "Escape"}};
 }
 
-// Answers each prompt once it shows; then the question on the shell's
-// screen. False, with the screen, where a prompt did not come.
-::testing::AssertionResult answerThePrompts(TmuxSession& session, const std::vector<Answer>& answers) {
+// Answers each prompt once it shows; then, where `toTheEnd`, the question
+// on the shell's screen. False, with the screen, where a prompt did not come.
+::testing::AssertionResult answerThePrompts(TmuxSession& session, const std::vector<Answer>& answers,
+                                            bool toTheEnd = true) {
     for (const Answer& answer : answers) {
         const std::string wanted = answer.prompt;
         std::string shown;
@@ -93,6 +94,7 @@ std::vector<Answer> answersAsAsked() {
             session.sendKeys(answer.keys);
         }
     }
+    if (!toTheEnd) return ::testing::AssertionSuccess();
     if (!session.waitFor([](const ScreenModel& s) {
             return s.rowText(1).starts_with("Is your screen back as it was before the check? [y/n]");
         })) {
@@ -148,6 +150,25 @@ TEST(CheckInTmux, AReportOfEveryPromptAnsweredOnATerminalGivenBack) {
         EXPECT_EQ(report.back(), c.tally);
         std::remove(path.c_str());
     }
+}
+
+// Ctrl+C, the check's other way out: the program's own exit, no question
+// after it, and the report of what was not asked.
+TEST(CheckInTmux, CtrlCEndsTheCheckOnATerminalGivenBack) {
+    const std::string path = "/tmp/quorl-e2e-check-ctrl-c-" + std::to_string(::getpid()) + ".txt";
+    std::remove(path.c_str());
+    TmuxSession session(programCommand("", "--check > " + path), 80, 25);
+    ASSERT_TRUE(session.ok());
+    ASSERT_TRUE(answerThePrompts(session, {{"Press Up", "Up"}, {"Press Down", "C-c"}}, false));
+    ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return s.rowText(1).starts_with("exit status 1"); }))
+        << session.text();
+    EXPECT_EQ(session.paneFormat("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag}"), "0 1 0 0");
+    const std::vector<std::string> report = lines(fileText(path));
+    ASSERT_FALSE(report.empty());
+    EXPECT_TRUE(hasLine(report, "Down: \"\\x03\": Ctrl+C, which ended the check")) << fileText(path);
+    EXPECT_TRUE(hasLine(report, "Screen after Esc: not asked: the check was ended before")) << fileText(path);
+    EXPECT_EQ(report.back(), "1 of 16 as expected");
+    std::remove(path.c_str());
 }
 
 }  // namespace
