@@ -78,6 +78,9 @@ std::vector<CheckPrompt> checkPrompts(const CheckDisplay& display) {
     if (display.colour) {
         prompts.push_back(question(CheckPrompt::Kind::Question, "16 colours",
                                    "Does the row below show 16 different colours?"));
+        // Cells erased in the terminal's default colour show black here.
+        prompts.push_back(question(CheckPrompt::Kind::Question, "Blue rows",
+                                   "Are the title's row and the readout's row blue all the way across?"));
     }
     prompts.push_back(keyPrompt("Esc", Key::ordinary(kEsc)));
     const char* afterExit = "Is your screen back as it was before the check?";

@@ -27,7 +27,7 @@ using std::chrono::seconds;
 std::vector<std::string> answersAsAsked() {
     return {"\x1b[A",  "\x1b[B",  "\x1b[D",  "\x1b[C",  "\x1b[5~", "\x1b[6~",
             "\x1b[2~", "\x1b[3~", "\x1b[1~", "\x1bOP",  "+",       "\x1b[<0;38;11M\x1b[<0;38;11m",
-            "y",       "y",       "\x1b"};
+            "y",       "y",       "y",       "\x1b"};
 }
 
 std::string trimmed(const std::string& text) {
@@ -100,7 +100,7 @@ std::string lastLine(const std::string& text) {
 TEST(CheckRun, EveryAnswerAsAskedIsAsExpected) {
     CheckOnMemory check;
     const CheckReport report = check.run(answersAsAsked());
-    ASSERT_EQ(report.results.size(), 16u);
+    ASSERT_EQ(report.results.size(), 17u);
     for (const CheckResult& result : report.results) {
         EXPECT_TRUE(result.asExpected) << result.label << ": " << result.detail;
     }
@@ -108,7 +108,7 @@ TEST(CheckRun, EveryAnswerAsAskedIsAsExpected) {
     EXPECT_EQ(resultFor(report, "Up").detail, "as expected (\"\\x1b[A\": Up)");
     EXPECT_EQ(resultFor(report, "Click on switch 4").detail,
               "as expected (\"\\x1b[<0;38;11M\\x1b[<0;38;11m\": a press at row 11, column 38, on switch 4)");
-    EXPECT_EQ(lastLine(report.text()), "16 of 16 as expected");
+    EXPECT_EQ(lastLine(report.text()), "17 of 17 as expected");
     // Each prompt was on the screen as its answer came, one at a time; the
     // terminal was given back before the last question, which is asked on
     // the shell's screen.
@@ -118,6 +118,8 @@ TEST(CheckRun, EveryAnswerAsAskedIsAsExpected) {
                                                "Press +", "Click the knob of switch 4 at row 11, column 38",
                                                "Do the box lines of the panel join, with no gaps? [y/n]",
                                                "Does the row below show 16 different colours? [y/n]",
+                                               "Are the title's row and the readout's row blue all the way "
+                                               "across? [y/n]",
                                                "Press Esc"}));
     EXPECT_TRUE(check.releasedBeforeQuestion);
     EXPECT_EQ(check.askedAfterExit, std::vector<std::string>{"Is your screen back as it was before the check? [y/n]"});
@@ -146,7 +148,7 @@ TEST(CheckRun, AnAnswerOtherThanAskedSaysWhatCame) {
         {"a key for the click", 11, "\x1b[A", "Click on switch 4: \"\\x1b[A\": Up, not a press on switch 4"},
         {"no to the box lines", 12, "n", "Box lines: answered n"},
         {"neither y nor n", 13, "\r", "16 colours: \"\\x0d\": Enter, not y or n"},
-        {"a letter for Esc", 14, "q", "Esc: \"q\": 'q', not Esc"},
+        {"a letter for Esc", 15, "q", "Esc: \"q\": 'q', not Esc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -154,10 +156,10 @@ TEST(CheckRun, AnAnswerOtherThanAskedSaysWhatCame) {
         answers[c.prompt] = c.answer;
         CheckOnMemory check;
         const CheckReport report = check.run(answers);
-        ASSERT_EQ(report.results.size(), 16u);
+        ASSERT_EQ(report.results.size(), 17u);
         const std::string text = report.text();
         EXPECT_NE(text.find("\n" + c.line + "\n"), std::string::npos) << text;
-        EXPECT_EQ(lastLine(text), "15 of 16 as expected");
+        EXPECT_EQ(lastLine(text), "16 of 17 as expected");
         // Whatever came for Esc, the terminal was given back.
         EXPECT_TRUE(check.terminal.released());
     }
@@ -171,7 +173,7 @@ TEST(CheckRun, APromptNotAnsweredWithinTheBoundIsRecordedAndTheNextAsked) {
         check.terminal.addInput(answers[i], i == 1 ? kCheckPromptBound + seconds(1) : seconds(1));
     }
     const CheckReport report = check.run({});
-    ASSERT_EQ(report.results.size(), 16u);
+    ASSERT_EQ(report.results.size(), 17u);
     EXPECT_EQ(resultFor(report, "Down").detail, "nothing came within 60 s");
     EXPECT_EQ(resultFor(report, "Left").detail, "\"\\x1b[B\": Down, not Left");
     EXPECT_FALSE(report.allAsExpected());
@@ -181,7 +183,7 @@ TEST(CheckRun, NoLineTypedAfterTheExit) {
     CheckOnMemory check;
     const CheckReport report = check.run(answersAsAsked(), std::nullopt);
     EXPECT_EQ(resultFor(report, "Screen after Esc").detail, "nothing came within 60 s");
-    EXPECT_EQ(lastLine(report.text()), "15 of 16 as expected");
+    EXPECT_EQ(lastLine(report.text()), "16 of 17 as expected");
 }
 
 TEST(CheckRun, AHangUpEndsTheChecksAndGivesTheTerminalBack) {
@@ -189,14 +191,14 @@ TEST(CheckRun, AHangUpEndsTheChecksAndGivesTheTerminalBack) {
     check.terminal.addInput("\x1b[A", seconds(1));
     check.terminal.addHangUp(seconds(1));
     const CheckReport report = check.run({});
-    ASSERT_EQ(report.results.size(), 16u);
+    ASSERT_EQ(report.results.size(), 17u);
     EXPECT_TRUE(resultFor(report, "Up").asExpected);
     EXPECT_EQ(resultFor(report, "Down").detail, "the display went away");
     EXPECT_EQ(resultFor(report, "Esc").detail, "not asked: the display went away before");
     EXPECT_EQ(resultFor(report, "Screen after Esc").detail, "not asked: the display went away before");
     EXPECT_TRUE(check.askedAfterExit.empty());
     EXPECT_TRUE(check.terminal.released());
-    EXPECT_EQ(lastLine(report.text()), "1 of 16 as expected");
+    EXPECT_EQ(lastLine(report.text()), "1 of 17 as expected");
 }
 
 TEST(CheckRun, CtrlCEndsTheCheckAndGivesTheTerminalBack) {
@@ -204,13 +206,13 @@ TEST(CheckRun, CtrlCEndsTheCheckAndGivesTheTerminalBack) {
     answers[2] = "\x03";
     CheckOnMemory check;
     const CheckReport report = check.run(answers);
-    ASSERT_EQ(report.results.size(), 16u);
+    ASSERT_EQ(report.results.size(), 17u);
     EXPECT_EQ(resultFor(report, "Left").detail, "\"\\x03\": Ctrl+C, which ended the check");
     EXPECT_EQ(resultFor(report, "Right").detail, "not asked: the check was ended before");
     EXPECT_EQ(resultFor(report, "Screen after Esc").detail, "not asked: the check was ended before");
     EXPECT_TRUE(check.askedAfterExit.empty());
     EXPECT_TRUE(check.terminal.released());
-    EXPECT_EQ(lastLine(report.text()), "2 of 16 as expected");
+    EXPECT_EQ(lastLine(report.text()), "2 of 17 as expected");
 }
 
 // On a terminal larger than the screen, the click names the knob where the
@@ -220,7 +222,7 @@ TEST(CheckRun, TheClickIsNamedWhereTheCentredScreenShowsTheKnob) {
     answers[11] = "\x1b[<0;48;13M\x1b[<0;48;13m";
     CheckOnMemory check(TerminalSize{30, 100});
     const CheckReport report = check.run(answers);
-    ASSERT_EQ(check.prompts.size(), 16u);
+    ASSERT_EQ(check.prompts.size(), 17u);
     EXPECT_EQ(check.prompts[12], "Click the knob of switch 4 at row 13, column 48");
     EXPECT_TRUE(resultFor(report, "Click on switch 4").asExpected) << resultFor(report, "Click on switch 4").detail;
 }
@@ -242,7 +244,7 @@ TEST(CheckRun, TheQuestionsFollowTheDisplay) {
         return out;
     };
     const std::string keys = "Up|Down|Left|Right|PgUp|PgDn|Ins|Del|Home|F1|+|";
-    EXPECT_EQ(labels({}), keys + "Click on switch 4|Box lines|16 colours|Esc|Screen after Esc|");
+    EXPECT_EQ(labels({}), keys + "Click on switch 4|Box lines|16 colours|Blue rows|Esc|Screen after Esc|");
     EXPECT_EQ(labels({.colour = false, .boxGlyphs = false, .clicks = false}), keys + "Esc|Screen after Esc|");
     using AfterExit = CheckDisplay::AfterExit;
     EXPECT_EQ(checkPrompts({.afterExit = AfterExit::Cleared}).back().text,

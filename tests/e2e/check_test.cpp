@@ -68,6 +68,7 @@ std::vector<Answer> answersAsAsked() {
             {"Click the knob of switch 4 at row ", "click"},
             {"Do the box lines of the panel join, with no gaps? [y/n]", "y"},
             {"Does the row below show 16 different colours? [y/n]", "y"},
+            {"Are the title's row and the readout's row blue all the way across? [y/n]", "y"},
             {"Press Esc", "Escape"}};
 }
 
@@ -113,8 +114,8 @@ TEST(CheckInTmux, AReportOfEveryPromptAnsweredOnATerminalGivenBack) {
         std::string tally;
     };
     const Case cases[] = {
-        {"every prompt answered as asked", "Up", 0, "Up: as expected (\"\\x1b[A\": Up)", "16 of 16 as expected"},
-        {"x for Up", "x", 1, "Up: \"x\": 'x', not Up", "15 of 16 as expected"},
+        {"every prompt answered as asked", "Up", 0, "Up: as expected (\"\\x1b[A\": Up)", "17 of 17 as expected"},
+        {"x for Up", "x", 1, "Up: \"x\": 'x', not Up", "16 of 17 as expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -167,7 +168,7 @@ TEST(CheckInTmux, CtrlCEndsTheCheckOnATerminalGivenBack) {
     ASSERT_FALSE(report.empty());
     EXPECT_TRUE(hasLine(report, "Down: \"\\x03\": Ctrl+C, which ended the check")) << fileText(path);
     EXPECT_TRUE(hasLine(report, "Screen after Esc: not asked: the check was ended before")) << fileText(path);
-    EXPECT_EQ(report.back(), "1 of 16 as expected");
+    EXPECT_EQ(report.back(), "1 of 17 as expected");
     std::remove(path.c_str());
 }
 
