@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,11 +84,15 @@ std::vector<Answer> answersAsAsked() {
         });
         if (!came) return ::testing::AssertionFailure() << "no prompt \"" << wanted << "\":\n" << session.text();
         if (answer.keys == "click") {
-            std::smatch cell;
-            if (!std::regex_search(shown, cell, std::regex("at row (\\d+), column (\\d+)$"))) {
+            // "... at row R, column C"
+            int row = 0;
+            int column = 0;
+            const std::size_t at = shown.rfind(" at row ");
+            if (at == std::string::npos ||
+                std::sscanf(shown.c_str() + at, " at row %d, column %d", &row, &column) != 2) {
                 return ::testing::AssertionFailure() << "no cell in \"" << shown << "\"";
             }
-            const std::string report = "\x1b[<0;" + cell[2].str() + ";" + cell[1].str();
+            const std::string report = "\x1b[<0;" + std::to_string(column) + ";" + std::to_string(row);
             session.sendFromClientTerminal(hexOf(report + "M" + report + "m"));
         } else {
             session.sendKeys(answer.keys);
