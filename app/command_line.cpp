@@ -156,14 +156,23 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     // Options may stand anywhere among the addresses.
     bool print = false;
     bool svg = false;
+    bool check = false;
     for (const std::string_view word : arguments) {
         if (word == "--print") {
             print = true;
         } else if (word == "--svg") {
             svg = true;
+        } else if (word == "--check") {
+            check = true;
         } else if (isOption(word)) {
-            return failure(quoted(word) + " is not an option", "the options are --print, --svg, --help and --version");
+            return failure(quoted(word) + " is not an option",
+                           "the options are --print, --svg, --check, --help and --version");
         }
+    }
+    if (check) {
+        if (arguments.size() != 1) return failure("\"--check\" goes alone", "write quorl-switches --check");
+        command.action = CommandLine::Action::Check;
+        return command;
     }
     if (svg && !print) return failure("\"--svg\" goes with --print", "write --print --svg ADDRESS, as --print --svg 200");
 

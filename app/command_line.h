@@ -1,6 +1,6 @@
 // The program's command line, read into what to do: run (at an address or
-// at 0), print a sheet of switch settings or a picture of the screen, or
-// say what is wrong with a word. Free of any platform, so that every main
+// at 0), print a sheet of switch settings or a picture of the screen, check
+// the terminal, or say what is wrong with a word. Free of any platform, so that every main
 // reads its arguments the same way.
 #pragma once
 
@@ -23,6 +23,7 @@ struct CommandLine {
         Run,       // the interactive program; at addresses.front() if there is one
         Print,     // the switch sheet of every address, to standard output
         PrintSvg,  // the screen for addresses.front(), as SVG
+        Check,     // the check of the terminal, its report to standard output
         Help,
         Version,
         Error,     // nothing to do but report `error`

@@ -1,15 +1,15 @@
 // quorl-switches: joins the command line, the real terminal and the switch
-// viewer, or the viewer and standard output for --print.
-#include <cstdio>
+// viewer (or the check of the terminal), or the viewer and standard output
+// for --print.
 #include <optional>
-#include <string>
 
-#include "posix_terminal.h"
+#include "posix_check.h"
 #include "program.h"
 #include "switch_sheet.h"
 #include "terminal_device.h"
-#include "terminal_profile.h"
 #include "terminal_restore.h"
+#include "terminal_takeover.h"
+#include "terminal_wait.h"
 #include "viewer.h"
 
 namespace {
@@ -21,24 +21,9 @@ quorl::SheetGlyphs localeGlyphs() {
 }
 
 int runViewer(std::optional<quorl::Viewer::StartAt> start) {
-    quorl::Environment environment = quorl::Environment::current();
-    environment.terminalDevice = quorl::PosixTerminal::deviceName();
-    if (quorl::isUnusableTerminal(environment)) {
-        const char* why = !environment.term          ? "TERM is not set"
-                          : environment.term->empty() ? "TERM is empty"
-                                                      : "TERM=dumb cannot show a full screen";
-        std::fprintf(stderr, "quorl-switches: %s; run it in a terminal emulator\n", why);
-        return 1;
-    }
-    const quorl::TerminalProfile profile = quorl::profileFor(environment);
-
-    std::string error;
-    auto terminal = quorl::PosixTerminal::open(profile, error);
-    if (!terminal) {
-        std::fprintf(stderr, "quorl-switches: %s\n", error.c_str());
-        return 1;
-    }
-    quorl::TerminalDevice device(*terminal, profile);
+    std::optional<quorl::TakenTerminal> taken = quorl::takeTerminal();
+    if (!taken) return 1;
+    quorl::TerminalDevice device(*taken->terminal, taken->profile);
     // An uncaught exception ends in abort(), whose handler gives the
     // terminal back too; this goes first so that the default handler's
     // message about the exception lands on the user's screen.
@@ -48,5 +33,9 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return quorl::runProgram(argc, argv, {localeGlyphs, runViewer});
+    return quorl::runProgram(argc, argv,
+                             {.outputGlyphs = localeGlyphs,
+                              .runViewer = runViewer,
+                              .runCheck = quorl::runPosixCheck,
+                              .terminalWait = quorl::descriptorWaitName});
 }

@@ -45,6 +45,28 @@ int print(const CommandLine& command, const PlatformHooks& platform) {
     return writeOut(platform, switchSheet(command.addresses, platform.outputGlyphs()));
 }
 
+std::string versionText(const PlatformHooks& platform) {
+    std::string text = std::string("quorl-switches ") + kVersion + "\n";
+    if (platform.terminalWait != nullptr) {
+        text += std::string("built for ") + kTarget + ", waiting on the terminal with " + platform.terminalWait() +
+                "()\n";
+    }
+    return text;
+}
+
+// --check: the report goes to standard output once the display is given
+// back; the status says whether every check was as expected.
+int check(const PlatformHooks& platform) {
+    if (platform.runCheck == nullptr) {
+        std::fprintf(stderr, "quorl-switches: --check is not built into this program\n");
+        return 1;
+    }
+    CheckReport report;
+    if (const int status = platform.runCheck(report); status != 0) return status;
+    if (writeOut(platform, report.text()) != 0) return 1;
+    return report.allAsExpected() ? 0 : 1;
+}
+
 std::terminate_handler gDefaultTerminate = nullptr;
 void (*gRestoreDisplay)() noexcept = nullptr;
 
@@ -74,7 +96,9 @@ int runProgram(int argc, char** argv, const PlatformHooks& platform) {
         case Action::Help:
             return writeOut(platform, usageText(platform.outputGlyphs()));
         case Action::Version:
-            return writeOut(platform, std::string("quorl-switches ") + kVersion + "\n");
+            return writeOut(platform, versionText(platform));
+        case Action::Check:
+            return check(platform);
         case Action::Error:
             std::fprintf(stderr, "%s\n", command.error.c_str());
             return kUsageStatus;

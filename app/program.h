@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "check_report.h"
 #include "console_device.h"
 #include "switch_sheet.h"
 #include "viewer.h"
@@ -21,6 +22,14 @@ struct PlatformHooks {
     // Writes text (UTF-8) to standard output in a way of the platform's own;
     // false when it cannot. Empty: the C library's standard output.
     bool (*writeOutput)(std::string_view text) = nullptr;
+    // --check: takes the display over, runs the checks into `report` and
+    // gives the display back; 0 when the report is filled, otherwise the
+    // exit status, with the reason said on standard error. Empty where the
+    // platform has no check.
+    int (*runCheck)(CheckReport& report) = nullptr;
+    // How the build waits for the terminal ("poll", "select"), for
+    // --version; empty where there is no such choice.
+    const char* (*terminalWait)() noexcept = nullptr;
 };
 
 // `argc` and `argv` as main receives them; the exit status.

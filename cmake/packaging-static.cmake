@@ -1,10 +1,12 @@
 # The fully static program for any Linux of its processor, in a tarball made
 # by CPack from the install rules: `cmake --workflow --preset static-x86_64`
 # (or static-aarch64) from the top. Under one top folder, laid out as a
-# prefix (bin/, share/man/), so that it can be unpacked into /usr/local as
-# it is, with the licence and a short README beside.
+# prefix and nothing else (bin/, share/man/, share/doc/quorl-switches/ with
+# the licence and a short README), so that unpacked into /usr/local it puts
+# no file into /usr/local itself.
+include(GNUInstallDirs)
 configure_file(${PROJECT_SOURCE_DIR}/app/static/README.in ${PROJECT_BINARY_DIR}/README @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/README ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${PROJECT_BINARY_DIR}/README ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_NAME quorl-switches)

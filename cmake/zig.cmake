@@ -79,6 +79,9 @@ if(QUORL_ZIG_TARGET MATCHES "-macos")
   # shared libraries; this build makes and installs none, so none is run.
   find_program(QUORL_TRUE true REQUIRED)
   set(CMAKE_INSTALL_NAME_TOOL ${QUORL_TRUE} CACHE FILEPATH "Not used: nothing shared is built")
+  # zig's macOS headers have no <util.h> (openpty, forkpty, login_tty),
+  # which the tests' pseudo-terminal support needs: a stand-in declares them.
+  set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${CMAKE_CURRENT_LIST_DIR}/zig-macos)
 else()
   set(CMAKE_SYSTEM_NAME Linux)
   # Fully static: musl and libc++ inside, nothing loaded at start; the

@@ -37,6 +37,12 @@ public:
     void closing() override;
     void owe(std::optional<OwedAnswer> answer) override { owed_ = std::move(answer); }
 
+    // The descriptor the terminal is read and written through, and whether
+    // its file description is the program's own (not the shell's), for
+    // --check's report.
+    [[nodiscard]] int descriptor() const { return outFd_; }
+    [[nodiscard]] bool ownDescription() const { return ownsFd_; }
+
     // How long a frame (or the entry sequence) waits for a terminal that
     // takes nothing before the rest of it is dropped; the next frame paints
     // what it missed.

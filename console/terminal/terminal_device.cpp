@@ -80,7 +80,9 @@ void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out)
 void TerminalDevice::ask(std::string& frame) {
     frame.insert(0, GlyphWidthProbe::request());
     probeSent_ = true;
-    answerDue_ = terminal_.now() + kAnswerWait;
+    question_.asked = true;
+    question_.askedAt = terminal_.now();
+    answerDue_ = question_.askedAt + kAnswerWait;
     decoder_.awaitCursorReport();
     terminal_.owe(Terminal::OwedAnswer{answerDue_, [this](std::string_view bytes) {
                                            decoder_.feed(bytes);
@@ -117,8 +119,16 @@ void TerminalDevice::takeAnswer() {
     const std::optional<CursorReport> answer = decoder_.takeCursorReport();
     if (!answer) return;
     terminal_.owe(std::nullopt);
+    question_.answer = answer;
+    question_.answeredAt = terminal_.now();
+    question_.wide = GlyphWidthProbe::wide(*answer);
     // The next frame paints every cell again, in ASCII.
-    if (GlyphWidthProbe::wide(*answer)) presenter_.drawAscii();
+    if (question_.wide) presenter_.drawAscii();
+}
+
+void TerminalDevice::awaitAnswer() {
+    readUntilAnswered(answerDue_);
+    takeAnswer();
 }
 
 void TerminalDevice::stopAwaitingAnswer() {

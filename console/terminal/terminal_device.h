@@ -28,6 +28,20 @@ public:
     void closing() override;
     void release() override;
 
+    // The start-up question, as it went: whether it was asked, and the
+    // answer and when it came, if it has.
+    struct Question {
+        bool asked = false;
+        Clock::time_point askedAt{};
+        std::optional<CursorReport> answer;
+        Clock::time_point answeredAt{};
+        bool wide = false;  // the answer showed the glyphs two cells wide
+    };
+    [[nodiscard]] const Question& question() const { return question_; }
+    // Reads until the answer to the question is in or its wait is over;
+    // keys that come meanwhile wait for the next read.
+    void awaitAnswer();
+
     // How long the answer to the question is waited for, from when it is
     // asked; later, bytes that look like it are keys. A way out waits for
     // it as long, so that it does not reach the shell.
@@ -55,6 +69,7 @@ private:
     // answer turns the presenter to the ASCII stand-ins.
     bool probeSent_ = false;
     Clock::time_point answerDue_{};
+    Question question_;
     std::string bells_;  // bell bytes due with the next frame
     std::string frame_;  // kept, so that its buffer serves every frame
     TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made

@@ -146,11 +146,11 @@ bool namesMatch(std::string_view names, std::string_view term) {
     return false;
 }
 
-Features featuresOf(std::string_view term, const Surroundings& surroundings) {
+const TerminalFamily* familyOf(std::string_view term, const Surroundings& surroundings) {
     for (const TerminalFamily& row : kTerminalFamilies) {
-        if (namesMatch(row.terms, term) && row.applies(surroundings)) return row.features;
+        if (namesMatch(row.terms, term) && row.applies(surroundings)) return &row;
     }
-    return kNoFeatures;
+    return nullptr;
 }
 
 // XTERM_VERSION proves xterm only where nothing shows another terminal
@@ -221,10 +221,12 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
     profile.answersSoon =
         profile.checkGlyphWidth && (isSet(environment.xtermVersion) || !environment.otherTerminalMarkers.empty());
-    const Features features = featuresOf(term, {.environment = environment,
-                                                .inTmux = isSet(environment.tmux),
-                                                .inScreen = isSet(environment.sty),
-                                                .xtermItself = isXtermItself(environment)});
+    const TerminalFamily* family = familyOf(term, {.environment = environment,
+                                                   .inTmux = isSet(environment.tmux),
+                                                   .inScreen = isSet(environment.sty),
+                                                   .xtermItself = isXtermItself(environment)});
+    const Features features = family != nullptr ? family->features : kNoFeatures;
+    if (family != nullptr) profile.family = family->family;
     profile.eraseInColour = (features & kEraseInColour) != 0;
     profile.eraseCharacters = (features & kEraseCharacters) != 0;
     profile.repeatCharacter = (features & kRepeatCharacter) != 0;

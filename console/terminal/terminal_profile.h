@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "key_decoder.h"
@@ -15,6 +16,9 @@ namespace quorl {
 enum class ColorMode { Monochrome, Ansi16, Indexed256, TrueColor };
 
 struct TerminalProfile {
+    // The family of terminals the features were chosen for, as a phrase
+    // ("xterm itself, or anything inside tmux"); empty when TERM names none.
+    std::string_view family;
     ColorMode colorMode = ColorMode::Ansi16;
     // Stands in for the BIOS equipment byte: a display without colour.
     bool monochromeAdapter = false;

@@ -39,7 +39,8 @@ struct ArgumentCase {
 const std::string kAddressForms = "an address is 0 to 255, in decimal (200) or hexadecimal (0xC8, C8h)";
 const std::string kOneAddress = "the program starts at one address (--print takes many)";
 const std::string kOneScreen = "--print --svg draws the screen for one address";
-const std::string kOptions = "the options are --print, --svg, --help and --version";
+const std::string kOptions = "the options are --print, --svg, --check, --help and --version";
+const std::string kCheckAlone = "\"--check\" goes alone; write quorl-switches --check";
 
 const std::vector<ArgumentCase> kCases = {
     {"no arguments: the program at 0", {}, Action::Run, {}, ""},
@@ -64,6 +65,7 @@ const std::vector<ArgumentCase> kCases = {
     {"help", {"--help"}, Action::Help, {}, ""},
     {"help wins over a bad word", {"300", "--help"}, Action::Help, {}, ""},
     {"version", {"--version"}, Action::Version, {}, ""},
+    {"check", {"--check"}, Action::Check, {}, ""},
 
     {"above 255", {"256"}, Action::Error, {}, "\"256\" is too large; " + kAddressForms},
     {"far above 255", {"99999999999999999999"}, Action::Error, {}, "\"99999999999999999999\" is too large; " + kAddressForms},
@@ -94,6 +96,8 @@ const std::vector<ArgumentCase> kCases = {
     {"a picture of a range", {"--print", "--svg", "1-2"}, Action::Error, {}, "\"1-2\" is a range; " + kOneScreen},
     {"two start addresses", {"1", "2"}, Action::Error, {}, "\"2\" is a second address; " + kOneAddress},
     {"a range to start at", {"1-16"}, Action::Error, {}, "\"1-16\" is a range; " + kOneAddress},
+    {"--check with an address", {"--check", "200"}, Action::Error, {}, kCheckAlone},
+    {"--check with --print", {"--print", "1", "--check"}, Action::Error, {}, kCheckAlone},
     {"an unknown option", {"--print", "--colour", "1"}, Action::Error, {}, "\"--colour\" is not an option; " + kOptions},
     {"a short option", {"-h"}, Action::Error, {}, "\"-h\" is not an option; " + kOptions},
     {"a double dash", {"--", "1"}, Action::Error, {}, "\"--\" is not an option; " + kOptions},
@@ -134,14 +138,16 @@ std::string expectedOutput(const ArgumentCase& c) {
         case Action::Print: return switchSheet(c.addresses, SheetGlyphs::Unicode);
         case Action::PrintSvg: return screenToSvg(screenForAddress(c.addresses.front()));
         case Action::Help: return usageText(SheetGlyphs::Unicode);
-        case Action::Version: return "quorl-switches " + std::string(QUORL_VERSION) + "\n";
+        case Action::Version:
+            return "quorl-switches " + std::string(QUORL_VERSION) + "\nbuilt for " + QUORL_TARGET +
+                   ", waiting on the terminal with " + QUORL_EXPECTED_WAIT + "()\n";
         default: return "";
     }
 }
 
 TEST(CommandLine, TheProgramAnswersEachFormWithoutTouchingTheTerminal) {
     for (const ArgumentCase& c : kCases) {
-        if (c.action == Action::Run) continue;
+        if (c.action == Action::Run || c.action == Action::Check) continue;
         SCOPED_TRACE(c.label);
         const ProgramRun run = runProgram(c.arguments, {"TERM=xterm-256color", "LC_ALL=C.UTF-8"});
         ASSERT_TRUE(run.ended) << "still running at the deadline";

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -19,6 +18,7 @@
 
 #include "closed_on_exec_pipe.h"
 #include "open_pty.h"
+#include "terminal_wait.h"
 
 namespace quorl::pty {
 namespace {
@@ -175,11 +175,6 @@ bool readAvailable(int fd, std::string& into, const std::function<void()>& count
     }
 }
 
-timespec timespecOf(Clock::duration duration) {
-    const auto ns = std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count());
-    return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-}
-
 }  // namespace
 
 std::string describeStatus(int status) {
@@ -293,8 +288,8 @@ void PtySession::send(std::string_view keys) {
             throw std::runtime_error("the terminal took no input for " + std::to_string(kDeadline.count()) + " ms");
         }
         // The program's input is full: it is busy answering, so read.
-        pollfd fd{master_, POLLIN | POLLOUT, 0};
-        ::poll(&fd, 1, static_cast<int>(kPollSlice.count()));
+        WaitTarget fd[2] = {{master_, WaitTarget::For::Reading}, {master_, WaitTarget::For::Writing}};
+        waitForDescriptors(fd, static_cast<int>(kPollSlice.count()));
         readTerminal();
         readReports();
         sendDueAnswers();
@@ -378,17 +373,19 @@ bool PtySession::everythingRead() const {
 // Waits for any descriptor until `deadline` (at most a slice), then reads
 // what they hold. False when nothing is left open to read.
 bool PtySession::pump(Clock::time_point deadline) {
-    pollfd fds[5];
-    nfds_t count = 0;
-    if (master_ >= 0 && !masterDrained_) fds[count++] = {master_, POLLIN, 0};
+    // The program's own wait: select() where poll() cannot watch a
+    // terminal device (macOS), and no ppoll(), which macOS lacks.
+    WaitTarget fds[5];
+    std::size_t count = 0;
+    if (master_ >= 0 && !masterDrained_) fds[count++] = {master_, WaitTarget::For::Reading};
     for (const int fd : {otherMaster_, reports_, stdout_, stderr_}) {
-        if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+        if (fd >= 0) fds[count++] = {fd, WaitTarget::For::Reading};
     }
     if (count == 0) return false;
     auto until = std::min(deadline, Clock::now() + kPollSlice);
     if (!due_.empty()) until = std::min(until, due_.front().first);
-    const timespec wait = timespecOf(until - Clock::now());
-    ::ppoll(fds, count, &wait, nullptr);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    waitForDescriptors(std::span(fds, count), static_cast<int>(std::max<long long>(0, wait.count())));
     readTerminal();
     readReports();
     sendDueAnswers();
