@@ -47,9 +47,9 @@ void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out)
         timeout = timeout ? std::min(*timeout, left) : left;
     }
     TerminalInput input = terminal_.read(timeout);
-    // Past its wait the answer is not expected any more: what looks like
-    // it is typed.
-    if (decoder_.awaitingReport() && terminal_.now() >= answerDue_) stopAwaitingAnswer();
+    // Past their wait the answers are not waited for any more; one that
+    // still comes is read as an answer all the same.
+    if (answersOwed_ && terminal_.now() >= answerDue_) answersOverdue();
     if (!input.bytes.empty()) {
         decoder_.feed(input.bytes);
         lastInput_ = terminal_.now();
@@ -81,11 +81,14 @@ void TerminalDevice::ask(std::string& frame) {
     frame.insert(0, GlyphWidthProbe::request());
     probeSent_ = true;
     answerDue_ = terminal_.now() + kAnswerWait;
-    decoder_.awaitCursorReport();
+    answersOwed_ = true;
+    // A terminal of one row answers row 1, as F3 with modifiers names.
+    decoder_.awaitCursorReport(std::min(GlyphWidthProbe::kRow, terminal_.size().rows));
+    decoder_.awaitDeviceAttributes();
     terminal_.owe(Terminal::OwedAnswer{answerDue_, [this](std::string_view bytes) {
                                            decoder_.feed(bytes);
                                            lastInput_ = terminal_.now();
-                                           return !decoder_.awaitingReport();
+                                           return !decoder_.awaitingAnswer();
                                        }});
 }
 
@@ -95,13 +98,13 @@ void TerminalDevice::awaitAnswerBriefly() {
     std::string question;
     ask(question);
     terminal_.write(question);
-    readUntilAnswered(terminal_.now() + kFirstFrameWait);
+    readUntilAnswered(terminal_.now() + kFirstFrameWait, false);
     takeAnswer();
 }
 
 // Keys that come meanwhile wait in the decoder.
-void TerminalDevice::readUntilAnswered(Clock::time_point until) {
-    while (decoder_.awaitingReport()) {
+void TerminalDevice::readUntilAnswered(Clock::time_point until, bool everyAnswer) {
+    while (everyAnswer ? decoder_.awaitingAnswer() : decoder_.awaitingReport()) {
         const auto left = until - terminal_.now();
         if (left <= Clock::duration::zero()) return;
         const TerminalInput input = terminal_.read(ceilMilliseconds(left));
@@ -114,24 +117,28 @@ void TerminalDevice::readUntilAnswered(Clock::time_point until) {
 }
 
 void TerminalDevice::takeAnswer() {
+    if (answersOwed_ && !decoder_.awaitingAnswer()) {
+        answersOwed_ = false;
+        terminal_.owe(std::nullopt);
+    }
     const std::optional<CursorReport> answer = decoder_.takeCursorReport();
-    if (!answer) return;
-    terminal_.owe(std::nullopt);
     // The next frame paints every cell again, in ASCII.
-    if (GlyphWidthProbe::wide(*answer)) presenter_.drawAscii();
+    if (answer && GlyphWidthProbe::wide(*answer)) presenter_.drawAscii();
 }
 
-void TerminalDevice::stopAwaitingAnswer() {
-    decoder_.stopAwaitingReport();
+void TerminalDevice::answersOverdue() {
+    answersOwed_ = false;
+    decoder_.answersOverdue();
     terminal_.owe(std::nullopt);
 }
 
 void TerminalDevice::closing() {
     // The answer still out is read before the terminal goes back to the
     // shell; keys that come meanwhile are the program's last and do nothing.
-    readUntilAnswered(answerDue_);
+    readUntilAnswered(answerDue_, true);
     takeAnswer();
-    stopAwaitingAnswer();
+    decoder_.stopAwaitingReport();
+    terminal_.owe(std::nullopt);
     terminal_.closing();
 }
 

@@ -39,9 +39,11 @@ public:
 private:
     void ask(std::string& frame);
     void awaitAnswerBriefly();
-    void readUntilAnswered(Clock::time_point until);
+    // Reads until the answer has come (or every answer, with the fence's)
+    // or `until`.
+    void readUntilAnswered(Clock::time_point until, bool everyAnswer);
     void takeAnswer();
-    void stopAwaitingAnswer();
+    void answersOverdue();
     // A left-button press as a pointer press on the screen's cell under it,
     // where the last frame placed the screen; nothing for any other report,
     // for a press beside the screen, or while the size notice shows.
@@ -55,6 +57,7 @@ private:
     // answer turns the presenter to the ASCII stand-ins.
     bool probeSent_ = false;
     Clock::time_point answerDue_{};
+    bool answersOwed_ = false;  // asked, neither all in nor past answerDue_
     std::string bells_;  // bell bytes due with the next frame
     std::string frame_;  // kept, so that its buffer serves every frame
     TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made
