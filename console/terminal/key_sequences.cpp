@@ -1,5 +1,7 @@
 #include "key_sequences.h"
 
+#include <iterator>
+
 #include "pc_keyboard.h"
 
 namespace quorl {
@@ -157,6 +159,34 @@ constexpr SequenceRow kSequences[] = {
     {kCsi, 'K', scan(End, kShift), KeyFlavour::St, 0, 0},
 };
 
+// The rows of each final byte, chained in table order: findRow reads only
+// those of the sequence's final byte.
+constexpr std::uint8_t kNoRow = 0xFF;
+constexpr std::size_t kRowCount = std::size(kSequences);
+static_assert(kRowCount < kNoRow);
+struct FinalIndex {
+    std::array<std::uint8_t, 0x80> first{};
+    std::array<std::uint8_t, kRowCount> next{};
+};
+constexpr FinalIndex finalIndex() {
+    FinalIndex index;
+    index.first.fill(kNoRow);
+    index.next.fill(kNoRow);
+    std::array<std::uint8_t, 0x80> last{};
+    last.fill(kNoRow);
+    for (std::size_t i = 0; i < kRowCount; ++i) {
+        const auto final = static_cast<std::size_t>(kSequences[i].final);
+        if (last[final] == kNoRow) {
+            index.first[final] = static_cast<std::uint8_t>(i);
+        } else {
+            index.next[last[final]] = static_cast<std::uint8_t>(i);
+        }
+        last[final] = static_cast<std::uint8_t>(i);
+    }
+    return index;
+}
+constexpr FinalIndex kFinalIndex = finalIndex();
+
 // Keys named by a number. rxvt and the Linux console send Shift+F1 and
 // Shift+F2 as F11 and F12.
 struct NumberRow {
@@ -219,8 +249,10 @@ bool applies(const SequenceRow& row, const Parameters& parameters, const Awaited
 const SequenceRow* findRow(std::uint8_t introducer, KeyFlavour flavour, const Parameters& parameters, char final,
                            const AwaitedAnswers& awaited) {
     const SequenceRow* common = nullptr;
-    for (const auto& row : kSequences) {
-        if (row.final != final || (row.introducers & introducer) == 0 || row.marker != parameters.marker()) continue;
+    const auto byte = static_cast<std::uint8_t>(final);
+    for (std::uint8_t i = byte < 0x80 ? kFinalIndex.first[byte] : kNoRow; i != kNoRow; i = kFinalIndex.next[i]) {
+        const SequenceRow& row = kSequences[i];
+        if ((row.introducers & introducer) == 0 || row.marker != parameters.marker()) continue;
         if (row.flavour != KeyFlavour::Common && row.flavour != flavour) continue;
         if (row.flavour == KeyFlavour::Common && common != nullptr) continue;
         if (!applies(row, parameters, awaited)) continue;
