@@ -82,6 +82,14 @@ void KeyDecoder::expire() {
     case State::EscapeHeld:
         finish(Key::ordinary(kEscByte));
         return;
+    case State::Mouse:
+        // Silence after a lead byte: it was a coordinate of its own.
+        if (coordinateLead_ != 0 && addCoordinate(std::exchange(coordinateLead_, std::uint8_t{0}))) {
+            finish(std::nullopt);
+            return;
+        }
+        finish(Key::unknown());
+        return;
     default:
         finish(Key::unknown());
         return;
