@@ -127,18 +127,14 @@ struct Case {
     Ending ending = Ending::Complete;
 };
 
-constexpr Case sco(Case c) {
-    c.flavour = KeyFlavour::Sco;
+template <KeyFlavour flavour>
+constexpr Case decodedAs(Case c) {
+    c.flavour = flavour;
     return c;
 }
-constexpr Case putty(Case c) {
-    c.flavour = KeyFlavour::PuttyVt100;
-    return c;
-}
-constexpr Case st(Case c) {
-    c.flavour = KeyFlavour::St;
-    return c;
-}
+constexpr auto sco = decodedAs<KeyFlavour::Sco>;
+constexpr auto putty = decodedAs<KeyFlavour::PuttyVt100>;
+constexpr auto st = decodedAs<KeyFlavour::St>;
 constexpr Case thenSilence(Case c) {
     c.ending = Ending::Silence;
     return c;
