@@ -37,7 +37,7 @@ pty::SpawnOptions terminalAnswering(std::vector<AnswerPiece> answer, const char*
 
 // The address the readout shows, and in which base.
 std::string readout(const ScreenSession& session) {
-    const std::string& row = session.screen().rows().at(19);
+    const std::string row = session.screen().rows().at(19);
     std::string value = row.substr(48, 6);
     std::erase(value, ' ');
     return (row.find("(Decimal)") != std::string::npos ? "decimal " : "hex ") + value;
