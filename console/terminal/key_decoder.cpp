@@ -98,6 +98,14 @@ void KeyDecoder::expire() {
 
 void KeyDecoder::discard() { finish(std::nullopt); }
 
+bool KeyDecoder::mayBeAnswer() const {
+    if (!answerInTime() || alt_ || overflowed_) return false;
+    if (state_ == State::EscapeHeld) return true;
+    const char marker = parameters_.marker();
+    return state_ == State::Csi && parameters_.unbroken() && parameters_.intermediate() == 0 &&
+           ((marker == 0 && awaitingReport_ && parameters_.count() <= 2) || (marker == '?' && awaitingAttributes_));
+}
+
 void KeyDecoder::step(std::uint8_t byte) {
     switch (state_) {
     case State::Ground:

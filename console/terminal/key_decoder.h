@@ -97,6 +97,9 @@ public:
     // never as a key.
     void answersOverdue() { overdue_ = true; }
     [[nodiscard]] bool awaitingReport() const { return awaitingReport_; }
+    // The prefix buffered may be the start of an answer owed in time (an
+    // ESC past its wait, CSI and numbers so far), not of a key.
+    [[nodiscard]] bool mayBeAnswer() const;
     [[nodiscard]] bool awaitingAnswer() const { return awaitingReport_ || awaitingAttributes_; }
 
     // The answer, once it has come; taken once.

@@ -45,7 +45,9 @@ public:
     // with '$', an intermediate byte, after a number.
     [[nodiscard]] bool singleNumber() const { return digits_ > 0 && closed_ == 0 && marker_ == 0 && !malformed_; }
 
-    [[nodiscard]] bool wellFormed() const { return !malformed_ && !tooLong_ && (closed_ == 0 || digits_ > 0); }
+    [[nodiscard]] bool wellFormed() const { return unbroken() && (closed_ == 0 || digits_ > 0); }
+    // No byte so far has made them malformed; the last number may be to come.
+    [[nodiscard]] bool unbroken() const { return !malformed_ && !tooLong_; }
     [[nodiscard]] std::size_t count() const { return closed_ + (digits_ > 0 ? 1U : 0U); }
     [[nodiscard]] unsigned operator[](std::size_t i) const { return values_[i]; }
     [[nodiscard]] char marker() const { return marker_; }

@@ -42,8 +42,12 @@ void TerminalDevice::startTone(int hertz, milliseconds length) {
 
 void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out) {
     const std::optional<milliseconds> prefixWait = decoder_.pendingWait();
+    // A prefix that may be the start of an answer owed waits for its rest
+    // as long as the answer is waited for: a link may pause inside it.
+    const auto waitsForAnswer = [this] { return answersOwed_ && decoder_.mayBeAnswer(); };
     if (prefixWait) {
-        const milliseconds left = ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
+        const milliseconds left = waitsForAnswer() ? ceilMilliseconds(answerDue_ - terminal_.now())
+                                                   : ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
         timeout = timeout ? std::min(*timeout, left) : left;
     }
     TerminalInput input = terminal_.read(timeout);
@@ -62,7 +66,7 @@ void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out)
         // the Esc key when no more bytes can ever come.
         decoder_.discard();
         out.closed = true;
-    } else if (input.bytes.empty() && prefixWait && terminal_.now() - lastInput_ >= *prefixWait) {
+    } else if (input.bytes.empty() && prefixWait && !waitsForAnswer() && terminal_.now() - lastInput_ >= *prefixWait) {
         // A prefix is decided only once the terminal has been silent for its
         // whole wait; time spent elsewhere is not silence, hence the read
         // first.

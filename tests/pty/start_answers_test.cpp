@@ -148,15 +148,18 @@ TEST(StartAnswers, TheDeviceAttributesEndTheWaitAtOnce) {
 }
 
 // Answers that come past their wait (a link with a round trip of more than
-// a second) are read as answers: no beep, no key, and a wide one still
-// brings the ASCII stand-ins.
-TEST(StartAnswers, AnAnswerPastItsWaitIsNoKey) {
+// a second), or with a pause inside them longer than any key's, are read
+// as answers: no beep, no key, and a wide one still brings the ASCII
+// stand-ins.
+TEST(StartAnswers, AnAnswerLateOrCutIsNoKey) {
     const struct {
         const char* label;
         std::vector<AnswerPiece> answer;
         bool ascii;
     } cases[] = {
         {"narrow", {{1300ms, kBothAnswers}}, false},
+        {"cut after its ESC for 600 ms", {{0ms, "\x1b"}, {600ms, "[2;3R\x1b[?62;22c"}}, true},
+        {"cut inside its numbers for 600 ms", {{0ms, "\x1b[2"}, {600ms, ";2R\x1b[?62;22c"}}, false},
         {"wide", {{1300ms, "\x1b[2;3R\x1b[?62;22c"}}, true},
     };
     for (const auto& c : cases) {
