@@ -123,7 +123,8 @@ std::string questionText(const TerminalDevice::Question& question, const std::st
     if (!question.asked) return "not asked (the glyphs need no check here)";
     if (!question.answer) {
         return "asked; no answer within " + std::to_string(TerminalDevice::kAnswerWait.count()) + " ms" +
-               (bytes.empty() ? "" : ", though " + escapedBytes(bytes) + " came");
+               (bytes.empty() ? "" : ", though " + escapedBytes(bytes) + " came") +
+               (question.everyAnswerIn ? "; device attributes (CSI c) answered" : "");
     }
     // In tenths of a millisecond: a terminal close by answers in well under one.
     const auto tenths = std::chrono::duration_cast<std::chrono::microseconds>(question.answeredAt - question.askedAt)
@@ -131,7 +132,8 @@ std::string questionText(const TerminalDevice::Question& question, const std::st
     const std::string took = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
     return "answered " + escapedBytes(bytes) + " in " + took + " ms: row " +
            std::to_string(question.answer->row) + ", column " + std::to_string(question.answer->column) + ", " +
-           (question.wide ? "two cells wide" : "one cell wide") + "; no DA1 is asked";
+           (question.wide ? "two cells wide" : "one cell wide") + "; device attributes (CSI c) " +
+           (question.everyAnswerIn ? "answered after it" : "not answered");
 }
 
 std::string terminalText(const PosixTerminal& terminal, const Environment& environment) {

@@ -1,13 +1,16 @@
-// A small state machine finds where each key's bytes end; key_sequences.cpp
-// says what they mean. The grammar is that of terminal input (CSI
-// parameters, intermediates and a final byte; SS3 and one byte) plus the
-// forms terminals send outside it: the Linux console's ESC [ [ x, rxvt's
-// keys ending in '$', and X10 mouse reports with three raw bytes. Mouse
-// reports, in either form, are decoded here and never become keys.
+// A small state machine finds where each key's bytes end, reading a
+// sequence's parameters once as they come; key_sequences.cpp says what a
+// whole sequence means, a key, a report or an answer alike. The grammar is
+// that of terminal input (CSI parameters, intermediates and a final byte;
+// SS3 and one byte) plus the forms terminals send outside it: the Linux
+// console's ESC [ [ x, rxvt's keys ending in '$', and legacy mouse reports
+// with three coordinates after CSI M. Mouse reports are never keys, and
+// none has an Alt form: an ESC before one is the Esc key.
 #include "key_decoder.h"
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <optional>
 #include <string_view>
 
@@ -19,41 +22,7 @@ namespace {
 
 using pc::kAlt;
 
-bool isNumber(std::string_view body) {
-    return !body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 constexpr bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
-
-// "row;column", each a short run of digits and at least 1.
-std::optional<CursorReport> cursorReportOf(std::string_view body) {
-    const auto separator = body.find(';');
-    if (separator == std::string_view::npos) return std::nullopt;
-    const std::string_view fields[] = {body.substr(0, separator), body.substr(separator + 1)};
-    int values[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        if (!isNumber(fields[i]) || fields[i].size() > 5) return std::nullopt;
-        for (const char digit : fields[i]) values[i] = values[i] * 10 + (digit - '0');
-        if (values[i] == 0) return std::nullopt;
-    }
-    return CursorReport{values[0], values[1]};
-}
-
-// "b;x;y" of an SGR mouse report: exactly three decimal numbers. Nothing
-// for any other body; no terminal sends a number of more than six digits.
-std::optional<std::array<int, 3>> sgrMouseNumbers(std::string_view body) {
-    std::array<int, 3> numbers{};
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        const bool last = i + 1 == numbers.size();
-        const std::size_t semicolon = body.find(';');
-        if (last != (semicolon == std::string_view::npos)) return std::nullopt;
-        const std::string_view digits = body.substr(0, semicolon);
-        if (!isNumber(digits) || digits.size() > 6) return std::nullopt;
-        for (const char digit : digits) numbers[i] = numbers[i] * 10 + (digit - '0');
-        body.remove_prefix(last ? body.size() : semicolon + 1);
-    }
-    return numbers;
-}
 
 }  // namespace
 
@@ -86,21 +55,56 @@ std::optional<std::chrono::milliseconds> KeyDecoder::pendingWait() const {
     case State::Escape:
     case State::EscapeEscape:
         // ESC ESC is the Esc key unless a sequence follows at once (Alt+Up),
-        // so it waits no longer than a lone ESC; unless an answer is owed,
-        // whose rest a slow link may bring well after its ESC.
-        return awaitingReport_ ? options_.sequenceWait : options_.escWait;
+        // so it waits no longer than a lone ESC.
+        return options_.escWait;
     default:
         return options_.sequenceWait;
     }
 }
 
 void KeyDecoder::expire() {
-    if (state_ == State::Ground) return;
-    const bool escape = state_ == State::Escape || state_ == State::EscapeEscape;
-    finish(escape ? Key::ordinary(kEscByte) : Key::unknown());
+    switch (state_) {
+    case State::Ground:
+        return;
+    case State::Escape:
+    case State::EscapeEscape:
+        if (answerInTime()) {
+            // It may be the first byte of the answer, the rest of which a
+            // slow link brings later: held for the answer's wait, the last
+            // ESC of two once the first is the Esc key.
+            if (state_ == State::EscapeEscape) ready_.emplace_back(Key::ordinary(kEscByte));
+            pending_.assign(1, static_cast<char>(kEscByte));
+            state_ = State::EscapeHeld;
+            return;
+        }
+        finish(Key::ordinary(kEscByte));
+        return;
+    case State::EscapeHeld:
+        finish(Key::ordinary(kEscByte));
+        return;
+    case State::Mouse:
+        // Silence after a lead byte: it was a coordinate of its own.
+        if (coordinateLead_ != 0 && addCoordinate(std::exchange(coordinateLead_, std::uint8_t{0}))) {
+            finish(std::nullopt);
+            return;
+        }
+        finish(Key::unknown());
+        return;
+    default:
+        finish(Key::unknown());
+        return;
+    }
 }
 
 void KeyDecoder::discard() { finish(std::nullopt); }
+
+bool KeyDecoder::mayBeAnswer() const {
+    if (!answerInTime() || alt_ || overflowed_) return false;
+    if (state_ == State::EscapeHeld) return true;
+    const char marker = parameters_.marker();
+    return state_ == State::Csi && parameters_.unbroken() && parameters_.intermediate() == 0 &&
+           ((marker == 0 && awaitingReport_ && parameters_.count() <= 2) || (marker == '?' && awaitingAttributes_));
+}
 
 void KeyDecoder::step(std::uint8_t byte) {
     switch (state_) {
@@ -113,7 +117,7 @@ void KeyDecoder::step(std::uint8_t byte) {
         case '[':
         case 'O':
             keep(byte);
-            bodyStart_ = pending_.size();
+            parameters_ = {};
             state_ = byte == '[' ? State::Csi : State::Ss3;
             break;
         case kEscByte:
@@ -131,6 +135,18 @@ void KeyDecoder::step(std::uint8_t byte) {
         }
         break;
 
+    case State::EscapeHeld:
+        // Past the Esc wait an ESC is waited for only as the answer's first
+        // byte, which '[' follows: anything else means the Esc key was
+        // pressed, and a second ESC begins a key of its own.
+        if (byte == '[') {
+            state_ = State::Escape;
+        } else {
+            finish(Key::ordinary(kEscByte));
+        }
+        step(byte);
+        break;
+
     case State::EscapeEscape:
         if (byte == '[' || byte == 'O') {
             alt_ = true;
@@ -145,34 +161,21 @@ void KeyDecoder::step(std::uint8_t byte) {
         }
         break;
 
-    case State::Csi: {
-        const bool atStart = pending_.size() == bodyStart_;
-        if (atStart && byte == '[') {
+    case State::Csi:
+        if (byte == '[' && parameters_.empty()) {
             keep(byte);
             state_ = State::LinuxCsi;
-        } else if (atStart && byte == 'M' && options_.flavour != KeyFlavour::Sco) {
-            keep(byte);
-            bodyStart_ = pending_.size();
-            state_ = State::Mouse;
-        } else if (atStart && byte == '<') {
-            keep(byte);
-            bodyStart_ = pending_.size();
-            state_ = State::SgrMouse;
-        } else if (finishAsReport(byte)) {
-            // The answer owed, not a key.
-        } else if ((byte == '$' && isNumber(body())) || (byte >= 0x40 && byte <= 0x7E)) {
+        } else if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && parameters_.singleNumber())) {
             // '$' is an intermediate byte, but rxvt ends Shift+key with it.
-            finish(overflowed_ ? Key::unknown()
-                               : csiKey(options_.flavour, body(), static_cast<char>(byte),
-                                           prefixModifiers()));
+            finishCsi(byte);
         } else if (byte >= 0x20 && byte <= 0x3F) {
             keep(byte);
+            parameters_.add(byte);
         } else {
             finish(Key::unknown());  // cut short; the byte begins the next key
             step(byte);
         }
         break;
-    }
 
     case State::LinuxCsi:
         if (isPrintable(byte)) {
@@ -186,10 +189,10 @@ void KeyDecoder::step(std::uint8_t byte) {
     case State::Ss3:
         if ((byte >= '0' && byte <= '9') || byte == ';') {
             keep(byte);
+            parameters_.add(byte);
         } else if (isPrintable(byte)) {
             finish(overflowed_ ? Key::unknown()
-                               : ss3Key(options_.flavour, body(), static_cast<char>(byte),
-                                           prefixModifiers()));
+                               : ss3Key(options_.flavour, parameters_, static_cast<char>(byte), prefixModifiers()));
         } else {
             finish(Key::unknown());
             step(byte);
@@ -197,27 +200,32 @@ void KeyDecoder::step(std::uint8_t byte) {
         break;
 
     case State::Mouse:
-        // Raw bytes, whatever they look like: an ESC or a byte past 0x7F
-        // here is a coordinate, not the start of a key.
+        // Whatever they look like, these bytes are coordinates, not the start
+        // of a key: an ESC or a byte past 0x7F is a coordinate. The form that
+        // sends large ones as UTF-8 characters (never asked for, but left on
+        // by other programs) would otherwise leave its last byte as a key.
         keep(byte);
-        if (pending_.size() - bodyStart_ == 3) finishMouse();
-        break;
-
-    case State::SgrMouse:
-        if (byte == 'M' || byte == 'm') {
-            finishSgrMouse(static_cast<char>(byte));
-        } else if (byte >= 0x40 && byte <= 0x7E) {
-            finish(Key::unknown());  // some other sequence that begins with '<'
-        } else if (byte >= 0x20 && byte <= 0x3F) {
-            keep(byte);
-        } else {
-            finish(Key::unknown());  // cut short; the byte begins the next key
-            step(byte);
+        if (coordinateLead_ != 0) {
+            const std::uint8_t lead = std::exchange(coordinateLead_, std::uint8_t{0});
+            if (isUtf8Continuation(byte)) {
+                if (addCoordinate(((lead & 0x1F) << 6) | (byte & 0x3F))) finish(std::nullopt);
+                break;
+            }
+            if (addCoordinate(lead)) {
+                finish(std::nullopt);
+                step(byte);
+                break;
+            }
+        }
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            coordinateLead_ = byte;
+        } else if (addCoordinate(byte)) {
+            finish(std::nullopt);
         }
         break;
 
     case State::Utf8:
-        if (byte >= 0x80 && byte <= 0xBF) {
+        if (isUtf8Continuation(byte)) {
             keep(byte);
             if (--utf8Missing_ == 0) {
                 finish(alt_ ? Key::unknown() : utf8Key(pending_));
@@ -260,25 +268,63 @@ void KeyDecoder::keep(std::uint8_t byte) {
     }
 }
 
-void KeyDecoder::finishMouse() {
-    const std::string_view bytes = body();
-    const auto number = [&bytes](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]) - 32; };
-    const MouseReport report{MouseReport::Form::Legacy, number(0), number(1), number(2), false};
-    finish(std::nullopt);
-    ready_.emplace_back(report);
+// One coordinate of a legacy mouse report, as sent (its number plus 32);
+// true once the report is whole, its event then ready.
+bool KeyDecoder::addCoordinate(int value) {
+    coordinates_[coordinatesRead_++] = value - 32;
+    if (coordinatesRead_ < coordinates_.size()) return false;
+    const auto [button, column, row] = coordinates_;
+    ready_.emplace_back(MouseReport{MouseReport::Form::Legacy, button, column, row, false});
+    return true;
 }
 
-void KeyDecoder::finishSgrMouse(char final) {
+void KeyDecoder::finishCsi(std::uint8_t final) {
     if (overflowed_) {
         finish(Key::unknown());
         return;
     }
-    const auto numbers = sgrMouseNumbers(body());
-    finish(std::nullopt);
-    // A report the terminal garbled is no key either.
-    if (numbers) {
-        const auto [button, column, row] = *numbers;
-        ready_.emplace_back(MouseReport{MouseReport::Form::Sgr, button, column, row, final == 'm'});
+    const AwaitedAnswers awaited{
+        .cursorReport = awaitingReport_, .lowestRow = lowestRow_, .deviceAttributes = awaitingAttributes_};
+    const Sequence sequence =
+        csiSequence(options_.flavour, parameters_, static_cast<char>(final), prefixModifiers(), awaited);
+    switch (sequence.kind) {
+    case Sequence::Kind::Key:
+        finish(sequence.key);
+        return;
+    case Sequence::Kind::LegacyMouse:
+        // The Esc typed before it is decided now; the report follows.
+        if (std::exchange(alt_, false)) ready_.emplace_back(Key::ordinary(kEscByte));
+        keep(final);
+        coordinatesRead_ = 0;
+        coordinateLead_ = 0;
+        state_ = State::Mouse;
+        return;
+    case Sequence::Kind::Mouse:
+        finishReport();
+        ready_.emplace_back(sequence.mouse);
+        return;
+    case Sequence::Kind::CursorReport:
+        awaitingReport_ = false;
+        report_ = sequence.report;
+        break;
+    case Sequence::Kind::DeviceAttributes:
+        // Answered in order: nothing asked before it can come after it.
+        awaitingReport_ = false;
+        awaitingAttributes_ = false;
+        break;
+    case Sequence::Kind::Nothing:
+        break;
+    }
+    finishReport();
+}
+
+// A report or an answer is whole: an ESC before it is the Esc key typed
+// just before it came.
+void KeyDecoder::finishReport() {
+    if (alt_) {
+        finish(Key::ordinary(kEscByte));
+    } else {
+        finish(std::nullopt);
     }
 }
 
@@ -286,25 +332,10 @@ void KeyDecoder::finish(std::optional<Key> key) {
     if (key) ready_.emplace_back(*key);
     pending_.clear();
     state_ = State::Ground;
-    bodyStart_ = 0;
     utf8Missing_ = 0;
     alt_ = false;
     overflowed_ = false;
 }
-
-bool KeyDecoder::finishAsReport(std::uint8_t final) {
-    if (!awaitingReport_ || final != 'R' || overflowed_) return false;
-    const std::optional<CursorReport> report = cursorReportOf(body());
-    if (!report) return false;
-    // ESC before the answer is the Esc key typed just before it came.
-    const bool escapeBefore = alt_;
-    awaitingReport_ = false;
-    report_ = report;
-    finish(escapeBefore ? std::optional<Key>(Key::ordinary(kEscByte)) : std::nullopt);
-    return true;
-}
-
-std::string_view KeyDecoder::body() const { return std::string_view(pending_).substr(bodyStart_); }
 
 std::uint8_t KeyDecoder::prefixModifiers() const { return alt_ ? kAlt : std::uint8_t{0}; }
 

@@ -42,14 +42,18 @@ void TerminalDevice::startTone(int hertz, milliseconds length) {
 
 void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out) {
     const std::optional<milliseconds> prefixWait = decoder_.pendingWait();
+    // A prefix that may be the start of an answer owed waits for its rest
+    // as long as the answer is waited for: a link may pause inside it.
+    const auto waitsForAnswer = [this] { return answersOwed_ && decoder_.mayBeAnswer(); };
     if (prefixWait) {
-        const milliseconds left = ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
+        const milliseconds left = waitsForAnswer() ? ceilMilliseconds(answerDue_ - terminal_.now())
+                                                   : ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
         timeout = timeout ? std::min(*timeout, left) : left;
     }
     TerminalInput input = terminal_.read(timeout);
-    // Past its wait the answer is not expected any more: what looks like
-    // it is typed.
-    if (decoder_.awaitingReport() && terminal_.now() >= answerDue_) stopAwaitingAnswer();
+    // Past their wait the answers are not waited for any more; one that
+    // still comes is read as an answer all the same.
+    if (answersOwed_ && terminal_.now() >= answerDue_) answersOverdue();
     if (!input.bytes.empty()) {
         decoder_.feed(input.bytes);
         lastInput_ = terminal_.now();
@@ -62,7 +66,7 @@ void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out)
         // the Esc key when no more bytes can ever come.
         decoder_.discard();
         out.closed = true;
-    } else if (input.bytes.empty() && prefixWait && terminal_.now() - lastInput_ >= *prefixWait) {
+    } else if (input.bytes.empty() && prefixWait && !waitsForAnswer() && terminal_.now() - lastInput_ >= *prefixWait) {
         // A prefix is decided only once the terminal has been silent for its
         // whole wait; time spent elsewhere is not silence, hence the read
         // first.
@@ -83,11 +87,14 @@ void TerminalDevice::ask(std::string& frame) {
     question_.asked = true;
     question_.askedAt = terminal_.now();
     answerDue_ = question_.askedAt + kAnswerWait;
-    decoder_.awaitCursorReport();
+    answersOwed_ = true;
+    // A terminal of one row answers row 1, as F3 with modifiers names.
+    decoder_.awaitCursorReport(std::min(GlyphWidthProbe::kRow, terminal_.size().rows));
+    decoder_.awaitDeviceAttributes();
     terminal_.owe(Terminal::OwedAnswer{answerDue_, [this](std::string_view bytes) {
                                            decoder_.feed(bytes);
                                            lastInput_ = terminal_.now();
-                                           return !decoder_.awaitingReport();
+                                           return !decoder_.awaitingAnswer();
                                        }});
 }
 
@@ -97,13 +104,13 @@ void TerminalDevice::awaitAnswerBriefly() {
     std::string question;
     ask(question);
     terminal_.write(question);
-    readUntilAnswered(terminal_.now() + kFirstFrameWait);
+    readUntilAnswered(terminal_.now() + kFirstFrameWait, false);
     takeAnswer();
 }
 
 // Keys that come meanwhile wait in the decoder.
-void TerminalDevice::readUntilAnswered(Clock::time_point until) {
-    while (decoder_.awaitingReport()) {
+void TerminalDevice::readUntilAnswered(Clock::time_point until, bool everyAnswer) {
+    while (everyAnswer ? decoder_.awaitingAnswer() : decoder_.awaitingReport()) {
         const auto left = until - terminal_.now();
         if (left <= Clock::duration::zero()) return;
         const TerminalInput input = terminal_.read(ceilMilliseconds(left));
@@ -116,9 +123,13 @@ void TerminalDevice::readUntilAnswered(Clock::time_point until) {
 }
 
 void TerminalDevice::takeAnswer() {
+    if (answersOwed_ && !decoder_.awaitingAnswer()) {
+        answersOwed_ = false;
+        question_.everyAnswerIn = true;
+        terminal_.owe(std::nullopt);
+    }
     const std::optional<CursorReport> answer = decoder_.takeCursorReport();
     if (!answer) return;
-    terminal_.owe(std::nullopt);
     question_.answer = answer;
     question_.answeredAt = terminal_.now();
     question_.wide = GlyphWidthProbe::wide(*answer);
@@ -127,21 +138,23 @@ void TerminalDevice::takeAnswer() {
 }
 
 void TerminalDevice::awaitAnswer() {
-    readUntilAnswered(answerDue_);
+    readUntilAnswered(answerDue_, true);
     takeAnswer();
 }
 
-void TerminalDevice::stopAwaitingAnswer() {
-    decoder_.stopAwaitingReport();
+void TerminalDevice::answersOverdue() {
+    answersOwed_ = false;
+    decoder_.answersOverdue();
     terminal_.owe(std::nullopt);
 }
 
 void TerminalDevice::closing() {
     // The answer still out is read before the terminal goes back to the
     // shell; keys that come meanwhile are the program's last and do nothing.
-    readUntilAnswered(answerDue_);
+    readUntilAnswered(answerDue_, true);
     takeAnswer();
-    stopAwaitingAnswer();
+    decoder_.stopAwaitingReport();
+    terminal_.owe(std::nullopt);
     terminal_.closing();
 }
 

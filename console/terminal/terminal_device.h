@@ -36,6 +36,7 @@ public:
         std::optional<CursorReport> answer;
         Clock::time_point answeredAt{};
         bool wide = false;  // the answer showed the glyphs two cells wide
+        bool everyAnswerIn = false;  // the device attributes' reply, which comes last, came
     };
     [[nodiscard]] const Question& question() const { return question_; }
     // Reads until the answer to the question is in or its wait is over;
@@ -53,9 +54,11 @@ public:
 private:
     void ask(std::string& frame);
     void awaitAnswerBriefly();
-    void readUntilAnswered(Clock::time_point until);
+    // Reads until the answer has come (or every answer, with the fence's)
+    // or `until`.
+    void readUntilAnswered(Clock::time_point until, bool everyAnswer);
     void takeAnswer();
-    void stopAwaitingAnswer();
+    void answersOverdue();
     // A left-button press as a pointer press on the screen's cell under it,
     // where the last frame placed the screen; nothing for any other report,
     // for a press beside the screen, or while the size notice shows.
@@ -70,6 +73,7 @@ private:
     bool probeSent_ = false;
     Clock::time_point answerDue_{};
     Question question_;
+    bool answersOwed_ = false;  // asked, neither all in nor past answerDue_
     std::string bells_;  // bell bytes due with the next frame
     std::string frame_;  // kept, so that its buffer serves every frame
     TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made

@@ -245,6 +245,9 @@ TerminalProfile profileFor(const Environment& environment) {
         profile.keys.flavour = KeyFlavour::Sco;
     } else if (term == "putty-vt100") {
         profile.keys.flavour = KeyFlavour::PuttyVt100;
+    } else if (term.starts_with("st") && !isSet(environment.tmux) && !isSet(environment.sty)) {
+        // st's own keys; a multiplexer inside it sends its own.
+        profile.keys.flavour = KeyFlavour::St;
     }
     return profile;
 }

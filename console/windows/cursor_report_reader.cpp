@@ -1,12 +1,12 @@
 #include "cursor_report_reader.h"
 
+#include <cstdint>
+
 namespace quorl {
 namespace {
 
 // Rows and columns of any console fit in five digits.
-constexpr int kMaxDigits = 5;
-
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+constexpr unsigned kLargest = 99999;
 
 }  // namespace
 
@@ -45,30 +45,25 @@ CursorReportReader::Verdict CursorReportReader::step(char32_t character) {
         return Verdict::Held;
     case Part::Bracket:
         if (character != U'[') return Verdict::NotAnswer;
-        part_ = Part::Row;
-        digits_ = 0;
+        part_ = Part::Numbers;
+        parameters_ = {};
         return Verdict::Held;
-    case Part::Row:
-        if (isDigit(character) && digits_ < kMaxDigits) {
-            ++digits_;
-            return Verdict::Held;
+    case Part::Numbers:
+        if (character == U'R') {
+            if (!parameters_.wellFormed() || parameters_.count() != 2) return Verdict::NotAnswer;
+            column_ = static_cast<int>(parameters_[1]);
+            awaiting_ = false;
+            part_ = Part::Start;
+            return Verdict::Answer;
         }
-        if (character != U';' || digits_ == 0) return Verdict::NotAnswer;
-        part_ = Part::Column;
-        digits_ = 0;
-        value_ = 0;
+        // Only the row ends with ';'.
+        if (character == U';' && (parameters_.count() != 1 || !parameters_.wellFormed())) return Verdict::NotAnswer;
+        if (character != U';' && (character < U'0' || character > U'9')) return Verdict::NotAnswer;
+        parameters_.add(static_cast<std::uint8_t>(character));
+        if (character != U';' && (!parameters_.wellFormed() || parameters_[parameters_.count() - 1] > kLargest)) {
+            return Verdict::NotAnswer;
+        }
         return Verdict::Held;
-    case Part::Column:
-        if (isDigit(character) && digits_ < kMaxDigits) {
-            ++digits_;
-            value_ = value_ * 10 + static_cast<int>(character - U'0');
-            return Verdict::Held;
-        }
-        if (character != U'R' || digits_ == 0) return Verdict::NotAnswer;
-        column_ = value_;
-        awaiting_ = false;
-        part_ = Part::Start;
-        return Verdict::Answer;
     }
     return Verdict::NotAnswer;
 }

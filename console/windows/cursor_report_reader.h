@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include "key_sequences.h"
+
 namespace quorl {
 
 class CursorReportReader {
@@ -40,13 +42,12 @@ public:
     [[nodiscard]] std::optional<int> column() const { return column_; }
 
 private:
-    enum class Part { Start, Bracket, Row, Column };
+    enum class Part { Start, Bracket, Numbers };
     Verdict step(char32_t character);
 
     bool awaiting_ = false;
     Part part_ = Part::Start;
-    int digits_ = 0;
-    int value_ = 0;
+    Parameters parameters_;  // row ; column, read as the decoder reads them
     std::optional<int> column_;
 };
 

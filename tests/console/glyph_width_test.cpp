@@ -139,8 +139,9 @@ private:
 // However the answer comes (cut after its ESC by a slow link, after an Esc
 // typed ahead, from a terminal of one row, never), it is never a key, and
 // only the answer to the question counts: bytes that look like it are keys
-// once it has come or its wait is over. When the script runs out the input
-// closes, so a run that did not end on Esc ends as a hang-up.
+// once it has come; past its wait it is still read as the answer, never as
+// a key. When the script runs out the input closes, so a run that did not
+// end on Esc ends as a hang-up.
 TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
     using Ending = Viewer::Ending;
     const std::string up = "\x1b[A";
@@ -157,6 +158,10 @@ TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
         {"cut after its ESC, the rest 60 ms later", {{1ms, "\x1b"}, {60ms, "[2;3R"}}, {}, {}, Ending::HungUp, true, 0, "0"},
         {"cut after its ESC, the rest 300 ms later", {{1ms, "\x1b"}, {300ms, "[2;2R"}, {1ms, up}}, {}, {},
          Ending::HungUp, false, 0, "1"},
+        {"cut after its ESC, the rest 600 ms later", {{1ms, "\x1b"}, {600ms, "[2;3R"}, {1ms, up}}, {}, {},
+         Ending::HungUp, true, 0, "1"},
+        {"cut inside its numbers, the rest 600 ms later", {{1ms, "\x1b[2;"}, {600ms, "2R"}, {1ms, up}}, {}, {},
+         Ending::HungUp, false, 0, "1"},
         {"a byte at a time, 9 ms apart",
          {{9ms, "\x1b"}, {9ms, "["}, {9ms, "2"}, {9ms, ";"}, {9ms, "3"}, {9ms, "R"}, {9ms, up}}, {}, {}, Ending::HungUp,
          true, 0, "1"},
@@ -164,8 +169,8 @@ TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
         {"one row: row 1, not Shift+F3", {{1ms, "\x1b[1;2R"}}, {1, 80}, {}, Ending::HungUp, false, 0, nullptr},
         {"a paste that looks like it, after it", {{1ms, "\x1b[2;2R"}, {5ms, "\x1b[2;3R"}, {1ms, up}}, {}, {},
          Ending::HungUp, false, 1, "1"},
-        {"a paste that looks like it, past its wait", {{2000ms, "\x1b[2;3R"}, {1ms, up}}, {}, {}, Ending::HungUp, false,
-         1, "1"},
+        {"an answer past its wait is still the answer", {{2000ms, "\x1b[2;3R"}, {1ms, up}}, {}, {}, Ending::HungUp,
+         true, 0, "1"},
         {"no answer; Alt+[ beeps without another key", {{1ms, "\x1b["}}, {}, {}, Ending::HungUp, false, 1, "0"},
         {"a paste that looks like it, typed ahead of the question", {{1ms, "\x1b[2;2R"}, {1ms, up}}, {},
          "\x1b[2;3R", Ending::HungUp, false, 1, "1"},

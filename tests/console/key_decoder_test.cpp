@@ -127,14 +127,14 @@ struct Case {
     Ending ending = Ending::Complete;
 };
 
-constexpr Case sco(Case c) {
-    c.flavour = KeyFlavour::Sco;
+template <KeyFlavour flavour>
+constexpr Case decodedAs(Case c) {
+    c.flavour = flavour;
     return c;
 }
-constexpr Case putty(Case c) {
-    c.flavour = KeyFlavour::PuttyVt100;
-    return c;
-}
+constexpr auto sco = decodedAs<KeyFlavour::Sco>;
+constexpr auto putty = decodedAs<KeyFlavour::PuttyVt100>;
+constexpr auto st = decodedAs<KeyFlavour::St>;
 constexpr Case thenSilence(Case c) {
     c.ending = Ending::Silence;
     return c;
@@ -373,6 +373,25 @@ std::span<const Case> cases() {
         putty({"PuTTY SS3 [ F12", ss3("["), {ext(134)}}),
         putty({"PuTTY keeps SS3 P F1", ss3("P"), {ext(59)}}),
         putty({"PuTTY keeps the mouse report", csi("M") + "  !", {}}),
+        // st, its keypad in normal mode: the editing keys as editing functions.
+        st({"st Ins", csi("4h"), {ext(82)}}),
+        st({"st Del", csi("P"), {ext(83)}}),
+        st({"st Home", csi("H"), {ext(71)}}),
+        st({"st Shift+Ins", csi("4l"), {ext(82)}}),
+        st({"st Ctrl+Ins", csi("L"), {ext(146)}}),
+        st({"st Shift+Del", csi("2K"), {ext(83)}}),
+        st({"st Ctrl+Del", csi("M") + "x", {ext(147), chr('x')}}),
+        st({"st Shift+Home", csi("2J"), {ext(71)}}),
+        st({"st Ctrl+End", csi("J"), {ext(117)}}),
+        st({"st Shift+End", csi("K"), {ext(79)}}),
+        // st, its keypad in application mode (and Home with the cursor keys in theirs).
+        st({"st Ins, keypad in application mode", csi("2~"), {ext(82)}}),
+        st({"st Del, keypad in application mode", csi("3~"), {ext(83)}}),
+        st({"st Home, cursor keys in application mode", csi("1~"), {ext(71)}}),
+        st({"st keeps F1 with modifiers", csi("1;5P") + csi("1;2P"), {ext(94), ext(84)}}),
+        st({"st keeps the SGR mouse report", csi("<0;1;2M"), {}}),
+        {"CSI 4h without st", csi("4h"), {kUnknown}},
+        {"CSI 2K without st", csi("2K"), {kUnknown}},
     };
     return table;
 }
@@ -429,7 +448,7 @@ TEST(KeyDecoder, DecodesEveryRowHoweverItsBytesAreSplit) {
 }
 
 TEST(KeyDecoder, RowsTypedOneAfterAnotherGiveAllTheirKeysInOrder) {
-    for (const auto flavour : {KeyFlavour::Common, KeyFlavour::Sco, KeyFlavour::PuttyVt100}) {
+    for (const auto flavour : {KeyFlavour::Common, KeyFlavour::Sco, KeyFlavour::PuttyVt100, KeyFlavour::St}) {
         KeyDecoder decoder({.flavour = flavour});
         Keys expected;
         Keys keys;
@@ -605,8 +624,12 @@ struct Burst {
     std::string bytes;
 };
 
-Keys typeAtTimes(const std::vector<Burst>& bursts, std::chrono::milliseconds end) {
+Keys typeAtTimes(const std::vector<Burst>& bursts, std::chrono::milliseconds end, bool answerOwed = false) {
     KeyDecoder decoder;
+    if (answerOwed) {
+        decoder.awaitCursorReport(2);
+        decoder.awaitDeviceAttributes();
+    }
     Keys keys;
     std::chrono::milliseconds lastInput{0};
     const auto waitUntil = [&](std::chrono::milliseconds now) {
@@ -757,29 +780,167 @@ TEST(KeyDecoder, ACursorReportIsAnAnswerOnlyWhileOneIsOwed) {
 }
 
 // While an answer is owed a lone ESC may be its first byte, cut off by a
-// slow link: it waits as long as a started sequence before it is the Esc
-// key; once the question is given up, no longer than any ESC.
+// slow link: past the Esc wait it is held as long as a started sequence
+// waits, and only '[' goes on with it; once the question is given up, it
+// is the Esc key after the Esc wait.
 TEST(KeyDecoder, ALoneEscWaitsLongerWhileAnAnswerIsOwed) {
     KeyDecoder decoder;
     decoder.awaitCursorReport();
     decoder.feed(esc(""));
-    EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.sequenceWait);
-    decoder.feed(esc(""));
-    EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.sequenceWait) << "ESC ESC";
+    EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.escWait);
+    decoder.expire();
+    EXPECT_EQ(decoder.take(), std::nullopt);
+    EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.sequenceWait) << "held for the answer";
+    decoder.expire();
+    EXPECT_EQ(decoder.take(), kEscKey);
+
+    decoder.feed(esc(esc("")));
     decoder.stopAwaitingReport();
     EXPECT_EQ(decoder.pendingWait(), KeyDecoder::Options{}.escWait);
     decoder.expire();
     EXPECT_EQ(decoder.take(), kEscKey);
+    EXPECT_EQ(decoder.take(), std::nullopt) << "ESC ESC";
 
     // The rest of the answer, after the wait an ESC alone would get.
     decoder.awaitCursorReport();
     decoder.feed(esc(""));
+    decoder.expire();
     EXPECT_EQ(decoder.take(), std::nullopt);
     decoder.feed("[2;3R");
     EXPECT_EQ(decoder.take(), std::nullopt) << "no key: the program would have ended";
     const auto report = decoder.takeCursorReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->column, 3);
+}
+
+// The start-up answers owed (the cursor report on row 2, the device
+// attributes after it): keys typed meanwhile are the keys typed.
+TEST(KeyDecoder, KeysTypedWhileTheAnswersAreOwedAreThoseTyped) {
+    const struct {
+        const char* label;
+        std::vector<Burst> bursts;
+        Keys keys;
+    } rows[] = {
+        {"Esc, then x past the Esc wait", {{0ms, esc("")}, {100ms, "x"}}, {kEscKey, chr('x')}},
+        {"Esc, then Enter", {{0ms, esc("")}, {300ms, "\r"}}, {kEscKey, chr(13)}},
+        {"Esc, then O and P", {{0ms, esc("")}, {100ms, "OP"}}, {kEscKey, chr('O'), chr('P')}},
+        {"Esc twice past the Esc wait", {{0ms, esc("")}, {100ms, esc("")}}, {kEscKey, kEscKey}},
+        {"Esc pressed twice in one read, then x", {{0ms, esc(esc(""))}, {100ms, "x"}}, {kEscKey, kEscKey, chr('x')}},
+        {"Esc alone", {{0ms, esc("")}}, {kEscKey}},
+        {"Alt+X in one read", {{0ms, esc("x")}}, {ext(45)}},
+        {"F1 in one read", {{0ms, ss3("P")}}, {ext(59)}},
+        {"Up cut by the link after its ESC", {{0ms, esc("")}, {100ms, "[A"}}, {ext(72)}},
+        {"the answer cut after its ESC, then x", {{0ms, esc("")}, {100ms, "[2;3R"}, {150ms, "x"}}, {chr('x')}},
+        {"Ctrl+F3 is a key, not the answer", {{0ms, csi("1;5R")}}, {ext(96)}},
+        {"Alt+F3 is a key, not the answer", {{0ms, csi("1;3R")}}, {ext(106)}},
+        {"Shift+F3 is a key, not the answer", {{0ms, csi("1;2R")}}, {ext(86)}},
+        {"the device attributes, then x", {{0ms, csi("?62;22c")}, {150ms, "x"}}, {chr('x')}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(typeAtTimes(row.bursts, 1000ms, true), row.keys);
+    }
+}
+
+// The answer to the device attributes comes after every answer asked
+// before it: with it the cursor report is no longer owed. An answer still
+// owed once its time is over is read as an answer, never as a key; given
+// up, the same bytes are keys again.
+TEST(KeyDecoder, TheDeviceAttributesEndTheAnswersOwed) {
+    const struct {
+        const char* label;
+        bool overdue;
+        std::string bytes;
+        Keys keys;
+        std::optional<int> column;
+        bool owed;
+    } rows[] = {
+        {"both answers", false, csi("2;3R") + csi("?62;22c"), {}, 3, false},
+        {"only the device attributes", false, csi("?1;2c"), {}, std::nullopt, false},
+        {"keys around them", false, "a" + csi("2;2R") + "b" + csi("?6c") + "c", {chr('a'), chr('b'), chr('c')}, 2,
+         false},
+        {"a second device attributes answer is a key", false, csi("?6c") + csi("?6c"), {kUnknown}, std::nullopt,
+         false},
+        {"the cursor report alone leaves the fence owed", false, csi("2;2R"), {}, 2, true},
+        {"late answers", true, csi("2;3R") + csi("?62c"), {}, 3, false},
+        {"late: Ctrl+F3 still a key", true, csi("1;5R"), {ext(96)}, std::nullopt, true},
+        {"late: Esc then the answer", true, esc(csi("2;2R")), {kEscKey}, 2, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        KeyDecoder decoder;
+        decoder.awaitCursorReport(2);
+        decoder.awaitDeviceAttributes();
+        if (row.overdue) decoder.answersOverdue();
+        decoder.feed(row.bytes);
+        Keys keys;
+        while (auto key = decoder.take()) keys.push_back(*key);
+        EXPECT_EQ(keys, row.keys);
+        const auto report = decoder.takeCursorReport();
+        EXPECT_EQ(report ? std::optional<int>(report->column) : std::nullopt, row.column);
+        EXPECT_EQ(decoder.awaitingAnswer(), row.owed);
+    }
+    KeyDecoder givenUp;
+    givenUp.awaitCursorReport(2);
+    givenUp.awaitDeviceAttributes();
+    givenUp.stopAwaitingReport();
+    givenUp.feed(csi("2;3R") + csi("?6c"));
+    EXPECT_EQ(givenUp.take(), kUnknown);
+    EXPECT_EQ(givenUp.take(), kUnknown);
+}
+
+// A report has no Alt form: an ESC just before one (Esc typed within the
+// Esc wait, or delivered in the same read) is the Esc key, then the report.
+TEST(KeyDecoder, AnEscBeforeAReportIsTheEscKey) {
+    const struct {
+        const char* label;
+        std::string bytes;
+        Events events;
+    } rows[] = {
+        {"SGR press", esc(csi("<0;10;5M")), {kEscKey, sgr(0, 10, 5)}},
+        {"SGR release", esc(csi("<0;10;5m")), {kEscKey, sgrRelease(0, 10, 5)}},
+        {"legacy press", esc(csi("M")) + " !!", {kEscKey, legacy(0, 1, 1)}},
+        {"garbled SGR report", esc(csi("<0;10M")), {kEscKey}},
+        {"focus report", esc(csi("I")), {kEscKey}},
+        {"paste start", esc(csi("200~")) + "a", {kEscKey, chr('a')}},
+        {"Esc, Esc, then a click", esc(esc(esc(csi("<0;1;2M")))), {kEscKey, kEscKey, sgr(0, 1, 2)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string_view bytes = row.bytes;
+        EXPECT_EQ(decodeEvents({bytes}), row.events) << "whole";
+        for (std::size_t at = 1; at < bytes.size(); ++at) {
+            EXPECT_EQ(decodeEvents({bytes.substr(0, at), bytes.substr(at)}), row.events) << "split at " << at;
+        }
+    }
+}
+
+// Mouse reports in the forms the program never asks for, left on by
+// another program: each is one report, nothing, or one unknown key, and no
+// byte of one is ever a key of its own.
+TEST(KeyDecoder, AReportNotAskedForIsNeverAKeyOfItsOwn) {
+    const struct {
+        const char* label;
+        std::string bytes;
+        Events events;
+    } rows[] = {
+        {"UTF-8 coordinates past column 95", csi("M") + " \xc2\x80+" + "x", {legacy(0, 96, 11), chr('x')}},
+        {"UTF-8 coordinates, both large", csi("M") + "#\xc3\xbf\xc2\xa0" + "x", {legacy(3, 223, 128), chr('x')}},
+        {"a raw byte that leads no second one", csi("M") + " \xc2" "!" + "x", {legacy(0, 162, 1), chr('x')}},
+        {"urxvt's decimal form", csi("32;10;5M") + "+", {chr('+')}},
+        {"urxvt's form, garbled", csi("32;;5M") + "+", {chr('+')}},
+        {"SGR with too many digits", csi("<0;1;12345678M") + "+", {chr('+')}},
+        {"SGR cut short by silence", csi("<0;10"), {kUnknown}},
+        {"SGR longer than any sequence kept", csi("<0;1;" + std::string(100, '1') + "M") + "+", {kUnknown, chr('+')}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string_view bytes = row.bytes;
+        EXPECT_EQ(decodeEvents({bytes}), row.events) << "whole";
+        for (std::size_t at = 1; at < bytes.size(); ++at) {
+            EXPECT_EQ(decodeEvents({bytes.substr(0, at), bytes.substr(at)}), row.events) << "split at " << at;
+        }
+    }
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
          }(),
          {.colours = Indexed256, .erases = kEraseAndEch}},
         // Terminals known by their own names.
-        {"st", env("st-256color"), {.colours = Indexed256}},
+        {"st", env("st-256color"), {.colours = Indexed256, .flavour = KeyFlavour::St}},
+        {"st inside tmux", inTmux(env("st-256color")), {.colours = Indexed256}},
         {"kitty", with(env("xterm-kitty"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},
         {"kitty without XTERM_VERSION", borrowed(env("xterm-kitty")), {}},
         {"alacritty", with(env("alacritty"), &Environment::colorTerm, "truecolor"), {.colours = TrueColor}},

@@ -2,10 +2,15 @@
 // - the keys do not depend on where the reads ended;
 // - the buffer stays bounded;
 // - the Esc key comes only from a lone ESC followed by silence, from ESC ESC
-//   with no sequence after it (Esc pressed twice), or from the keyboard
-//   protocol's own Esc (CSI 27 u, CSI 27 ; m u);
-// - with a cursor report owed, the keys and the one answer taken do not
-//   depend on where the reads ended either.
+//   with no sequence after it (Esc pressed twice) or with a report after it
+//   (which has no Alt form), or from the keyboard protocol's own Esc
+//   (CSI 27 u, CSI 27 ; m u);
+// - with the start-up answers owed (a cursor report on row 2 or below, the
+//   device attributes after it), the keys and the one answer taken do not
+//   depend on where the reads ended either, nor on the answers' time
+//   running out after a given read; bytes without an ESC give the keys
+//   they give with nothing owed; each ESC gives one Esc key at most; every
+//   wait running out leaves nothing buffered.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,12 +70,19 @@ std::size_t protocolEscapes(std::string_view bytes) {
     return count;
 }
 
-// Places where ESC ESC is followed by neither '[' nor 'O' (counted
-// overlapping: a bound, not an exact count).
+// Places where ESC ESC is followed by neither '[' nor 'O', or by CSI and a
+// final byte that a report may end with (counted overlapping: a bound, not
+// an exact count).
 std::size_t doubleEscapes(std::string_view bytes) {
     std::size_t count = 0;
     for (std::size_t at = bytes.find("\x1b\x1b"); at != std::string_view::npos; at = bytes.find("\x1b\x1b", at + 1)) {
-        if (at + 2 == bytes.size() || (bytes[at + 2] != '[' && bytes[at + 2] != 'O')) ++count;
+        if (at + 2 == bytes.size() || (bytes[at + 2] != '[' && bytes[at + 2] != 'O')) {
+            ++count;
+        } else if (bytes[at + 2] == '[') {
+            std::size_t final = at + 3;
+            while (final < bytes.size() && bytes[final] >= 0x20 && bytes[final] <= 0x3F) ++final;
+            if (final < bytes.size() && std::string_view("MmIO~").find(bytes[final]) != std::string_view::npos) ++count;
+        }
     }
     return count;
 }
@@ -148,31 +160,55 @@ void decodeWithSilences(const std::vector<std::string_view>& pieces, KeyDecoder:
     }
 }
 
-// The keys and the answer of the pieces fed with a cursor report owed, the
-// answer as "row;column", empty when none came.
-std::pair<std::vector<Key>, std::string> decodeAnswering(const std::vector<std::string_view>& pieces) {
+// The keys and the answer of the pieces fed with the start-up answers owed,
+// the answer as "row;column", empty when none came; their time runs out
+// after piece `overdueAfter` (never when it is past the last).
+std::pair<std::vector<Key>, std::string> decodeAnswering(const std::vector<std::string_view>& pieces,
+                                                         std::size_t overdueAfter = SIZE_MAX) {
     KeyDecoder decoder;
-    decoder.awaitCursorReport();
+    decoder.awaitCursorReport(2);
+    decoder.awaitDeviceAttributes();
     std::vector<Key> keys;
     std::string answer;
     const auto takeAnswer = [&] {
         if (const auto report = decoder.takeCursorReport()) {
             require(answer.empty() && !decoder.awaitingReport());
-            require(report->row >= 1 && report->column >= 1);
+            require(report->row >= 2 && report->column >= 1);
             answer = std::to_string(report->row) + ";" + std::to_string(report->column);
         }
     };
-    for (const auto piece : pieces) {
-        decoder.feed(piece);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        decoder.feed(pieces[i]);
         checkInvariants(decoder);
         takeAll(decoder, keys);
         takeAnswer();
+        if (i == overdueAfter) decoder.answersOverdue();
     }
-    decoder.expire();
+    // A held ESC waits twice: its own wait, then the answer's.
+    for (int wait = 0; wait < 2 && decoder.pendingWait(); ++wait) decoder.expire();
     takeAll(decoder, keys);
     takeAnswer();
-    require(decoder.buffered() == 0);
+    require(decoder.buffered() == 0 && !decoder.pendingWait());
     return {keys, answer};
+}
+
+// The answers owed, each chunk followed by silence long enough for every
+// wait: nothing is left buffered after it, and no ESC gives two keys.
+void decodeAnsweringWithSilences(const std::vector<std::string_view>& pieces) {
+    KeyDecoder decoder;
+    decoder.awaitCursorReport(2);
+    decoder.awaitDeviceAttributes();
+    std::size_t escapes = 0;
+    std::vector<Key> keys;
+    for (const auto piece : pieces) {
+        decoder.feed(piece);
+        checkInvariants(decoder);
+        for (int wait = 0; wait < 2 && decoder.pendingWait(); ++wait) decoder.expire();
+        require(decoder.buffered() == 0 && !decoder.pendingWait());
+        takeAll(decoder, keys);
+        escapes += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\x1b'));
+        require(countEsc(keys) <= escapes);
+    }
 }
 
 }  // namespace
@@ -181,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto pieces = chunks(input);
     const bool endsInEsc = !input.empty() && input.back() == '\x1b';
-    for (const auto flavour : {quorl::KeyFlavour::Common, quorl::KeyFlavour::Sco, quorl::KeyFlavour::PuttyVt100}) {
+    for (const auto flavour :
+         {quorl::KeyFlavour::Common, quorl::KeyFlavour::Sco, quorl::KeyFlavour::PuttyVt100, quorl::KeyFlavour::St}) {
         const KeyDecoder::Options options{.flavour = flavour};
         const auto whole = decodeInPieces({input}, options);
         require(decodeInPieces(singleBytes(input), options) == whole);
@@ -192,5 +229,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto answered = decodeAnswering({input});
     require(decodeAnswering(singleBytes(input)) == answered);
     require(decodeAnswering(pieces) == answered);
+    require(countEsc(answered.first) <= static_cast<std::size_t>(std::count(input.begin(), input.end(), '\x1b')));
+    if (input.find('\x1b') == std::string_view::npos) {
+        require(answered.first == decodeInPieces({input}, {}) && answered.second.empty());
+    }
+    if (!pieces.empty()) {
+        // The answers' time running out after the first read.
+        std::vector<std::string_view> firstThenBytes{pieces.front()};
+        const auto rest = singleBytes(input.substr(pieces.front().size()));
+        firstThenBytes.insert(firstThenBytes.end(), rest.begin(), rest.end());
+        require(decodeAnswering(firstThenBytes, 0) == decodeAnswering(pieces, 0));
+    }
+    decodeAnsweringWithSilences(pieces);
     return 0;
 }

@@ -41,10 +41,10 @@ struct FrameByteBudget {
 // In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY, STY or XTERM_VERSION:
 // the xterm rows are a terminal that borrows the name, and so gets no REP.
 inline constexpr FrameByteBudget kFrameByteBudgets[] = {
-    {"xterm", false, 1326, 51},
-    {"xterm-256color", false, 1474, 51},
-    {"tmux-256color", true, 1468, 51},
-    {"screen", false, 3089, 2105},  // as GNU screen: no erase, the screen cleared at the exit
+    {"xterm", false, 1329, 51},
+    {"xterm-256color", false, 1477, 51},
+    {"tmux-256color", true, 1471, 51},
+    {"screen", false, 3092, 2105},  // as GNU screen: no erase, the screen cleared at the exit
     {"linux", false, 1291, 43},
 };
 

@@ -247,6 +247,10 @@ void ScreenModel::csi(char final, char marker, const std::string& params) {
         // A cursor position report asked for: it changes nothing shown.
         if (n.size() != 1 || n.front() != 6) errors_.push_back("CSI " + params + final);
         return;
+    case 'c':
+        // The device attributes asked for: nothing shown either.
+        if (!params.empty() && params != "0") errors_.push_back("CSI " + params + final);
+        return;
     case 'l':
         // Replace mode, the only one modelled.
         if (n.size() != 1 || n.front() != 4) errors_.push_back("CSI " + params + final);
