@@ -309,6 +309,9 @@ FRAGMENTS = [
     ("#print=300", " 0 ", ["300", "too large"]),
     ("#--help", " 0 ", ["#print="]),
     ("#-x", " 0 ", ["#print="]),
+    ("#2%7F", " 0 ", ["control character"]),
+    ("#print=" + ",".join(["200"] * 33097), " 0 ", ["too long", "#print="]),
+    ("#" + "9" * 4097, " 0 ", ["too long"]),
     ("#0x11", "11 ", None),
 ]
 
@@ -521,16 +524,36 @@ async def case_touch():
               "held 2 s, a button steps 16 times: %d, gaps %s" % (len(presses), [round(x) for x in gaps]))
         await asyncio.sleep(0.3)
         check(len(await browser.evaluate("quorlPage.presses")) == len(presses), "let go, it stops")
-        # Dragged off, it stops too.
-        box = await button_centre(browser, "ArrowDown")
-        await browser.touch_start(box[0], box[1])
-        await asyncio.sleep(0.2)
-        await browser.touch_move(195, 200)
-        before = len(await browser.evaluate("quorlPage.presses"))
-        await asyncio.sleep(1.0)
-        after = len(await browser.evaluate("quorlPage.presses"))
-        await browser.touch_end()
-        check(after == before, "dragged off its button, a press stops repeating: %d, then %d" % (before, after))
+        # Dragged off, it stops too: a finger past each edge, where the
+        # browser keeps the pointer captured (no pointerleave comes), and
+        # the mouse, which no button captures; a finger moved inside goes on.
+        await browser.evaluate("document.querySelectorAll('#keys button').forEach(b => b.addEventListener('pointerdown',"
+                               " e => { if (e.pointerType === 'touch') b.setPointerCapture(e.pointerId); }))")
+        edges = await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=ArrowDown]')"
+                                       ".getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; })()")
+        middle = ((edges[0] + edges[2]) / 2, (edges[1] + edges[3]) / 2)
+        moves = [("finger", (edges[0] - 2, middle[1]), False), ("finger", (edges[2] + 1, middle[1]), False),
+                 ("finger", (middle[0], edges[1] - 2), False), ("finger", (middle[0], edges[3] + 1), False),
+                 ("finger", (middle[0] + 3, middle[1] + 3), True), ("mouse", (middle[0], edges[1] - 30), False)]
+        for by, to, repeats in moves:
+            if by == "finger":
+                await browser.touch_start(*middle)
+            else:
+                await browser.mouse_press(*middle)
+            await asyncio.sleep(0.1)
+            if by == "finger":
+                await browser.touch_move(*to)
+            else:
+                await browser.mouse_move(*to)
+            before = len(await browser.evaluate("quorlPage.presses"))
+            await asyncio.sleep(0.8)
+            after = len(await browser.evaluate("quorlPage.presses"))
+            if by == "finger":
+                await browser.touch_end()
+            else:
+                await browser.mouse_release(*to)
+            check((after > before) == repeats, "a %s moved to %s of the button %s %s: %d, then %d presses"
+                  % (by, [round(c) for c in to], [round(c) for c in edges], "repeats" if repeats else "stops", before, after))
         names = await browser.evaluate("Array.from(document.querySelectorAll('#keys button'), b => [b.tagName, b.getAttribute('aria-label'), b.tabIndex])")
         check(len(names) == 9 and all(n[0] == "BUTTON" and n[1] and n[2] == 0 for n in names), "nine named buttons: %s" % names)
         # Sideways: close up too, each switch's target at least 44 px wide.
@@ -690,6 +713,42 @@ async def case_upright():
 
 async def case_sideways():
     await sizes_case(False)
+
+
+async def case_presses():
+    """A press on the screen acts as a button does: the primary button or
+    one finger, let go on the switch it went down on."""
+    browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
+    try:
+        await browser.navigate(server.url + "index.html#165")
+        switch = [await cell_centre(browser, 12, 18 + 5 * number) for number in range(0, 9)]
+        frame = await cell_centre(browser, 8, 30)
+        # (what, how, switches flipped)
+        async def right(): await browser.mouse_press(*switch[1], 2); await browser.mouse_release(*switch[1])
+        async def middle(): await browser.mouse_press(*switch[2], 1); await browser.mouse_release(*switch[2])
+        async def click(): await browser.mouse_press(*switch[3]); await browser.mouse_release(*switch[3])
+        async def mouse_drag(): await browser.mouse_press(*switch[4]); await browser.mouse_move(*switch[5]); await browser.mouse_release(*switch[5])
+        async def two(): await browser.two_finger_tap(switch[5], switch[6])
+        async def drag(): await browser.touch_start(*switch[6]); await browser.touch_move(*switch[7]); await browser.touch_end()
+        async def away_and_back():
+            await browser.touch_start(*switch[7]); await browser.touch_move(*switch[8]); await browser.touch_move(*switch[7])
+            await browser.touch_end()
+        async def wobble():
+            await browser.touch_start(*switch[8]); await browser.touch_move(switch[8][0] + 3, switch[8][1] + 4); await browser.touch_end()
+        async def onto(): await browser.touch_start(*frame); await browser.touch_move(*switch[1]); await browser.touch_end()
+        value = 165
+        for name, how, flips in [("a right click", right, []), ("a middle click", middle, []), ("a click", click, [3]),
+                                 ("a mouse drag to the next switch", mouse_drag, []), ("a two-finger tap", two, []),
+                                 ("a finger dragged to the next switch", drag, []), ("a finger off and back", away_and_back, []),
+                                 ("a finger moved within its switch", wobble, [8]), ("a finger from the frame onto a switch", onto, [])]:
+            await how()
+            for number in flips:
+                value ^= 1 << (number - 1)
+            now = await address(browser)
+            if not check(now == value, "%s: address %d, %d wanted" % (name, now, value)):
+                value = now
+    finally:
+        await browser.close()
 
 
 # Phones and windows, at pixel ratios 1 to 3.5: every double line shows
