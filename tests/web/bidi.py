@@ -246,6 +246,9 @@ class Browser(PageDriver):
     def _mouse(self, steps):
         return {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}
 
+    async def mouse_over(self, x, y):
+        await self.actions(self._mouse([{"type": "pointerMove", "x": round(x), "y": round(y)}]))
+
     async def mouse_press(self, x, y, button=0):
         self.held = button
         await self.actions(self._mouse([{"type": "pointerMove", "x": round(x), "y": round(y)},

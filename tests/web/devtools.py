@@ -219,6 +219,9 @@ class Browser(PageDriver):
     # The mouse: `button` 0 the primary, 1 the middle, 2 the right one.
     BUTTONS = ["left", "middle", "right"]
 
+    async def mouse_over(self, x, y):
+        await self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y, "button": "none", "buttons": 0})
+
     async def mouse_press(self, x, y, button=0):
         await self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
         await self.call("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y, "button": self.BUTTONS[button],

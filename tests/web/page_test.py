@@ -251,6 +251,19 @@ OFFLINE_TONE = """(async () => {
 async def case_tones():
     browser = await Browser().start()
     try:
+        # The first screen opens no sound device (it costs the main thread
+        # tens of milliseconds); the first sign of a user, a pointer moving
+        # over the page, does, before any key.
+        await browser.navigate(server.url + "index.html")
+        await asyncio.sleep(0.3)
+        check(await browser.evaluate("quorlPage.stats.audioMade === undefined"), "no audio context for the first screen")
+        await browser.mouse_over(200, 200)
+        try:
+            await browser.wait_for("quorlPage.stats.audioMade > 0", 5)
+        except browser.Error:
+            pass
+        check(await browser.evaluate("quorlPage.stats.audioMade > 0 && quorlPage.inputsWaiting() === 0 && quorlPage.tones.length === 0"),
+              "a pointer moving over the page makes the audio context, before any key")
         await browser.navigate(server.url + "index.html")
         burst = 40
         for _ in range(burst):

@@ -275,10 +275,7 @@ var quorlPage = (function () {
       display.style.background = palette[border];
       paintAll();
     }
-    if (first) {
-      stats.firstFullScreen = performance.now();
-      setTimeout(() => { if (!audio) makeAudio(); }, 0);
-    }
+    if (first) stats.firstFullScreen = performance.now();
     stats.frames += 1;
     stats.changedCells = changed;
     stats.lastShow = performance.now();
@@ -409,24 +406,39 @@ var quorlPage = (function () {
   // ---- the speaker ----
 
   // Browsers start audio only after a gesture: the first key or tap
-  // resumes the context. It is made once the first screen shows, so that
-  // the sound device is already opening (which takes Firefox up to two
-  // seconds) while the page waits for that first key. Tones started before it runs wait, then
-  // sound one after the other at their own lengths; every tone starts when
-  // the last ends.
-  let audio = null;
+  // resumes the context. Making it takes tens of milliseconds of the main
+  // thread, so it is made neither on the way to the first screen nor on a
+  // key's, but in a task of its own at the first sign of a user (the
+  // pointer moving or touching, the focus, a key), so that the sound device
+  // is already opening (which takes Firefox up to two seconds) while the
+  // first key comes. Tones started before it runs wait, then sound one
+  // after the other at their own lengths; every tone starts when the last
+  // ends.
+  let audio = null, unlocked = false;
   let waitingTones = [];
   let lastToneEnds = 0;
   const tones = [];
+  const PRESENCE = ["pointermove", "pointerdown", "keydown", "focusin"];
 
   function makeAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (Context) audio = new Context();
+    if (!audio && Context) {
+      audio = new Context();
+      stats.audioMade = performance.now();
+    }
+    if (unlocked) unlockAudio();
   }
+  function soon() {
+    for (const type of PRESENCE) removeEventListener(type, soon, true);
+    setTimeout(makeAudio, 0);
+  }
+  for (const type of PRESENCE) addEventListener(type, soon, true);
 
   function unlockAudio() {
-    if (!audio) makeAudio();
-    if (audio && audio.state !== "running") audio.resume().then(playWaiting, () => {});
+    unlocked = true;
+    // (A context made after a gesture may run already: then the tones
+    // waiting for it play at once.)
+    if (audio) audio.resume().then(playWaiting, () => {});
   }
 
   // A square wave of `hertz` from `at` for `seconds`, into `destination`:
