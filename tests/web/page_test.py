@@ -1002,7 +1002,57 @@ async def print_media(browser, printing):
         await browser.call("Emulation.setEmulatedMedia", {"media": "print" if printing else ""})
 
 
+# Where the printed sheet's first frame has its left side: the box of the
+# first and of the last character of that side, in CSS pixels.
+FRAME_SIDE = """(() => {
+  const block = Array.from(document.getElementById('sheet').children).find(d => d.textContent.includes('\u2551'));
+  const text = block.firstChild, lines = text.data.split('\\n');
+  const at = (line) => { let offset = 0; for (let i = 0; i < line; ++i) offset += lines[i].length + 1;
+    const range = document.createRange(); range.setStart(text, offset); range.setEnd(text, offset + 1);
+    const box = range.getBoundingClientRect(); return [box.left, box.top, box.right, box.bottom]; };
+  const first = lines.findIndex(l => l.startsWith('\u2551')), last = lines.length - 1 - lines.slice().reverse().findIndex(l => l.startsWith('\u2551'));
+  return [at(first), at(last)];
+})()"""
+
+# In the capture: whether the two strokes of that side are dark at every
+# pixel row from the first character's top to the last's bottom.
+UNBROKEN = """(rgba, width, height) => {
+  const side = %s, ratio = %g;
+  const dark = (x, y) => { const i = (y * width + x) * 4; return rgba[i] + rgba[i + 1] + rgba[i + 2] < 3 * 128; };
+  const left = Math.round(side[0][0] * ratio), right = Math.round(side[0][2] * ratio);
+  const top = Math.round(side[0][1] * ratio), bottom = Math.round(side[1][3] * ratio) - 1;
+  const middle = Math.round((side[0][1] + side[0][3]) / 2 * ratio);
+  const strokes = [];
+  for (let x = left, inside = false; x < right; ++x) {
+    const on = dark(x, middle);
+    if (on && !inside) strokes.push([x, x]);
+    if (on) strokes[strokes.length - 1][1] = x;
+    inside = on;
+  }
+  const gaps = [];
+  for (const stroke of strokes) {
+    const x = Math.round((stroke[0] + stroke[1]) / 2);
+    for (let y = top; y <= bottom; ++y) if (!dark(x, y)) gaps.push([x, y]);
+  }
+  return {strokes: strokes.length, gaps: gaps.slice(0, 5), rows: bottom - top};
+}"""
+
+
 async def case_print():
+    # The frames' double lines run unbroken down the printed sheet, as
+    # print styles show it at about 600 dots an inch (Chromium alone
+    # emulates print media).
+    if CHROMIUM:
+        browser = await Browser().start(width=420, height=320, ratio=6.25)
+        try:
+            await browser.navigate(server.url + "index.html#print=200")
+            await print_media(browser, True)
+            side = await browser.evaluate(FRAME_SIDE)
+            unbroken = await browser.screenshot(UNBROKEN % (json.dumps(side), 6.25))
+            check(unbroken["strokes"] == 2 and not unbroken["gaps"] and unbroken["rows"] > 400,
+                  "the printed frame's left side, two strokes unbroken: %s" % unbroken)
+        finally:
+            await browser.close()
     browser = await Browser().start()
     try:
         # The sheet as print styles show it (Chromium alone emulates print
