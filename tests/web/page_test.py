@@ -408,17 +408,21 @@ SEAMS = """(rgba, width, height) => {
 DOUBLES = """(rgba, width, height) => {
   const g = quorlPage.geometry(), cellBox = %s;
   const at = (x, y) => { const i = (y * width + x) * 4; return (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]; };
+  // [strokes, pixels before the first, pixels after the last]
   const strokes = (row, column, colour, across) => {
     const box = cellBox(g, row, column);
     if (!box) return null;
-    let count = 0, inside = false;
-    for (let i = 0; i < (across ? box[2] : box[3]); ++i) {
+    const size = across ? box[2] : box[3];
+    let count = 0, inside = false, first = -1, last = -1;
+    for (let i = 0; i < size; ++i) {
       const x = box[0] + (across ? i : Math.floor(box[2] / 2)), y = box[1] + (across ? Math.floor(box[3] / 2) : i);
       const on = at(x, y) === colour;
       if (on && !inside) ++count;
+      if (on && first < 0) first = i;
+      if (on) last = i;
       inside = on;
     }
-    return count;
+    return [count, first, size - 1 - last];
   };
   return {frameSide: strokes(10, 20, %d, true), frameTop: strokes(8, 30, %d, false),
           bodySide: strokes(11, 22, %d, true), bodyTop: strokes(10, 23, %d, false), cell: g.strips.map(s => s.size)};
@@ -767,23 +771,77 @@ async def case_presses():
 # Phones and windows, at pixel ratios 1 to 3.5: every double line shows
 # two strokes, close up and whole.
 DENSITIES = [(360, 740, r) for r in (1, 1.5, 2, 2.625, 3, 3.5)] + [(412, 915, r) for r in (1, 1.5, 2.625, 3.5)] + \
-            [(844, 390, r) for r in (1, 1.5, 2, 3)] + [(740, 360, 1.5)] + [(1280, 800, r) for r in (1, 1.25, 1.5)]
+            [(844, 390, r) for r in (1, 1.5, 2, 3)] + [(740, 360, 1.5), (375, 667, 2)] + [(1280, 800, r) for r in (1, 1.25, 1.5)]
+
+# Every pixel of the canvas outside the view's strips in the border's
+# colour: nothing of a cell the view leaves out shows in the margins. (A
+# pixel's width next to each strip and at the canvas's edges may blend
+# where an emulated fractional ratio makes the browser scale the canvas.)
+OUTSIDE = """(rgba, width, height) => {
+  const g = quorlPage.geometry(), border = %d, found = [];
+  const near = (x, y) => x < 1 || y < 1 || x >= g.backing[0] - 1 || y >= g.backing[1] - 1 ||
+    g.strips.some(s => x >= s.x - 1 && x < s.x + (s.to - s.from + 1) * s.size + 1
+                       && y >= s.y - 1 && y < s.y + (s.last - s.first + 1) * 2 * s.size + 1);
+  for (let y = 0; y < g.backing[1] && found.length < 5; ++y) for (let x = 0; x < g.backing[0] && found.length < 5; ++x) {
+    if (near(x, y)) continue;
+    const i = ((g.top + y) * width + g.left + x) * 4;
+    if (((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]) !== border) found.push([x, y]);
+  }
+  return found;
+}"""
+
+
+def centred(strokes, exact):
+    """Each double line two strokes and, where the canvas is not scaled
+    (`exact`), centred in its cell to the pixel, the odd pixel after it."""
+    return all(value is None or (value[0] == 2 and (not exact or 0 <= value[2] - value[1] <= 1))
+               for key, value in strokes.items() if key != "cell")
+
+
+def unscaled(g):
+    """Whether the canvas lies on whole device pixels, so that the capture
+    shows its pixels as they are."""
+    return all(abs(c * g["ratio"] - round(c * g["ratio"])) < 0.01 for c in g["css"] + g["place"])
 
 
 async def case_lines():
-    browser = await Browser().start(width=360, height=740, ratio=1, touch=True)
+    browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
     try:
+        # A new pixel ratio at the same size, twice: the backing store
+        # follows each. (Chromium's emulation gives the page no event for
+        # it: Firefox alone checks.)
         await browser.navigate(server.url + "index.html")
+        if not CHROMIUM:
+            for ratio in (2, 1.5):
+                g = await metrics(browser, 390, 844, ratio)
+                check(g["backing"] == [round(g["css"][0] * ratio), round(g["css"][1] * ratio)],
+                      "at ratio %g the backing store %s follows, for %s CSS pixels" % (ratio, g["backing"], g["css"]))
+        exact = 0
         for width, height, ratio in DENSITIES:
-            # (A new ratio at the same size gives the page no event when
-            # emulated: the page loads afresh at each.)
+            # (A new ratio at the same size gives Chromium's page no event
+            # when emulated: the page loads afresh at each.)
             await browser.set_metrics(width, height, ratio, width < 1000)
             await browser.navigate(server.url + "index.html")
+            await press(browser, "F1")
+            await settle(browser)
             g = await metrics(browser, width, height, ratio, mobile=width < 1000)
             strokes = await browser.screenshot(DOUBLES)
-            check(all(strokes[k] in (2, None if k == "frameSide" and g["closeUp"] else 2) for k in ("frameSide", "frameTop", "bodySide", "bodyTop")),
-                  "%dx%d at %g (%s): double lines as two strokes: %s"
-                  % (width, height, ratio, "close up" if g["closeUp"] else "whole", strokes))
+            what = "%dx%d at %g (%s)" % (width, height, ratio, "close up" if g["closeUp"] else "whole")
+            check(centred(strokes, unscaled(g)) and (strokes["frameSide"] is not None or g["closeUp"]),
+                  "%s: double lines as two strokes, centred: %s" % (what, strokes))
+            exact += unscaled(g) and min(strokes["cell"]) >= 12
+            outside = await browser.screenshot(OUTSIDE % packed(1))
+            check(not outside, "%s: only the border outside the view: %s" % (what, outside))
+        # Cells of 3 device pixels (the whole screen asked for in a small
+        # window) still draw every line a pixel thick.
+        await browser.set_metrics(480, 260, 1, False)
+        await browser.navigate(server.url + "index.html")
+        await tap_button_id(browser, "view-change")
+        g = await metrics(browser, 480, 260, 1, mobile=False)
+        strokes = await browser.screenshot(DOUBLES)
+        check(exact >= 3, "%d unscaled views with lines two pixels thick or more" % exact)
+        check(not g["closeUp"] and g["strips"][0]["size"] == 3 and centred(strokes, unscaled(g)),
+              "the whole screen in cells of %d pixels: double lines as two strokes: %s" % (g["strips"][0]["size"], strokes))
     finally:
         await browser.close()
 
@@ -820,6 +878,10 @@ async def case_escape():
                   buttons: shown.filter(e => e.tagName === 'BUTTON').map(e => e.textContent)}; })()""")
         check("Node address" not in left["text"] and not any(c.isdigit() for c in left["text"]) and left["spoken"] == ""
               and left["buttons"] == ["Start again"], "after Esc only Start again is left: %s" % left)
+        await browser.set_metrics(1000, 700, 1, False)
+        await browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        label = await browser.evaluate("document.getElementById('screen').getAttribute('aria-label')")
+        check("switch" not in label.lower() and "ended" in label, "after Esc, and a new size, the canvas says %r" % label)
         again = await browser.evaluate("(() => { const b = document.getElementById('again');"
                                        " return [b.hidden, document.activeElement === b]; })()")
         check(again == [False, True], "Start again shows, with the focus: %s" % again)

@@ -539,7 +539,7 @@ var quorlPage = (function () {
     const panel = strips.find((strip) => strip.first <= 9 && strip.last >= 14);
     return { left: Math.round(box.left * ratio), top: Math.round(box.top * ratio), strips, ratio, closeUp,
              target: 5 * panel.size / ratio, fontSize: Math.min(...strips.map((strip) => fontSize(strip.size))) / ratio,
-             backing: [canvas.width, canvas.height], css: [box.width, box.height] };
+             backing: [canvas.width, canvas.height], css: [box.width, box.height], place: [box.left, box.top] };
   }
 
   // A new pixel ratio at the same CSS size (a window moved to another
