@@ -210,6 +210,8 @@ class Browser(PageDriver):
         await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     async def two_finger_tap(self, first, second):
+        """The second finger down while the first is. (Chromium lifts the
+        first first.)"""
         points = [{"x": first[0], "y": first[1], "id": 1}, {"x": second[0], "y": second[1], "id": 2}]
         await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": points[:1]})
         await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": points})

@@ -542,10 +542,11 @@ async def case_touch():
         await asyncio.sleep(0.3)
         check(len(await browser.evaluate("quorlPage.presses")) == len(presses), "let go, it stops")
         # Dragged off, it stops too: a finger past each edge, where the
-        # browser keeps the pointer captured (no pointerleave comes), and
-        # the mouse, which no button captures; a finger moved inside goes on.
-        await browser.evaluate("document.querySelectorAll('#keys button').forEach(b => b.addEventListener('pointerdown',"
-                               " e => { if (e.pointerType === 'touch') b.setPointerCapture(e.pointerId); }))")
+        # browser keeps the pointer captured and takes no pan from it (no
+        # pointerleave or pointercancel comes), and the mouse, which no
+        # button captures; a finger moved inside goes on.
+        await browser.evaluate("document.querySelectorAll('#keys button').forEach(b => { b.style.touchAction = 'none';"
+                               " b.addEventListener('pointerdown', e => { if (e.pointerType === 'touch') b.setPointerCapture(e.pointerId); }); })")
         edges = await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=ArrowDown]')"
                                        ".getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; })()")
         middle = ((edges[0] + edges[2]) / 2, (edges[1] + edges[3]) / 2)
@@ -753,11 +754,15 @@ async def case_presses():
         async def wobble():
             await browser.touch_start(*switch[8]); await browser.touch_move(switch[8][0] + 3, switch[8][1] + 4); await browser.touch_end()
         async def onto(): await browser.touch_start(*frame); await browser.touch_move(*switch[1]); await browser.touch_end()
+        async def mouse_back():
+            await browser.mouse_press(*switch[2]); await browser.mouse_move(*switch[3]); await browser.mouse_move(*switch[2])
+            await browser.mouse_release(*switch[2])
         value = 165
         for name, how, flips in [("a right click", right, []), ("a middle click", middle, []), ("a click", click, [3]),
                                  ("a mouse drag to the next switch", mouse_drag, []), ("a two-finger tap", two, []),
                                  ("a finger dragged to the next switch", drag, []), ("a finger off and back", away_and_back, []),
-                                 ("a finger moved within its switch", wobble, [8]), ("a finger from the frame onto a switch", onto, [])]:
+                                 ("a finger moved within its switch", wobble, [8]), ("a finger from the frame onto a switch", onto, []),
+                                 ("the mouse off its switch and back", mouse_back, [])]:
             await how()
             for number in flips:
                 value ^= 1 << (number - 1)
