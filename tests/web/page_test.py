@@ -907,11 +907,16 @@ async def case_offline():
         await browser.wait_for("navigator.serviceWorker.controller !== null || "
                                "navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null)")
         await browser.wait_for("navigator.serviceWorker.controller !== null")
+        fetched = [path for path in server.requests if path.split("?")[0] in ("/", "/index.html")]
+        # (The worker's copy may come from the browser's own cache.)
+        check(len(fetched) <= 2 and "/" not in fetched,
+              "the page fetched by the visit and at most once by the worker, not as / too: %s" % fetched)
         server.stop()
-        await browser.navigate(server.url + "index.html#9")
-        await settle(browser)
-        cells = await browser.evaluate("quorlPage.cells()")
-        check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone the page opens from its cache")
+        for address in ("index.html#9", "#9"):
+            await browser.navigate(server.url + address)
+            await settle(browser)
+            cells = await browser.evaluate("quorlPage.cells()")
+            check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone %s opens from the cache" % address)
         check(await browser.evaluate("caches.keys()") != [], "a named cache")
         if CHROMIUM:  # (Firefox reads no manifest)
             manifest = await browser.call("Page.getAppManifest")
