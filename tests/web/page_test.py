@@ -1016,9 +1016,9 @@ async def axe_violations(browser):
 
 
 async def case_axe():
-    """axe-core's rules on the page upright on a phone, on a desktop, and
-    after Esc."""
-    for width, height, ratio, mobile in ((390, 844, 3, True), (360, 740, 3, True), (1280, 860, 1, False)):
+    """axe-core's rules on the page upright and sideways on a phone, on a
+    desktop, and after Esc."""
+    for width, height, ratio, mobile in ((390, 844, 3, True), (360, 740, 3, True), (844, 390, 3, True), (1280, 860, 1, False)):
         browser = await Browser().start(width=width, height=height, ratio=ratio, touch=mobile)
         try:
             await browser.navigate(server.url + "index.html")
