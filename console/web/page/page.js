@@ -160,7 +160,7 @@ var quorlPage = (function () {
     const framed = fit(42), bare = fit(40);
     const size = framed >= bare || 5 * framed >= FINGER * ratio ? framed : bare;
     const side = size === framed ? 20 : 21, text = Math.max(1, Math.min(size, widest));
-    const spare = height - 16 * size - 6 * text;
+    const spare = Math.max(0, height - 16 * size - 6 * text);
     const top = spare >= 28 * text;
     const gap = top ? [8 * text, 6 * text] : [Math.min(8 * text, Math.floor(spare * 4 / 7)), Math.min(6 * text, Math.floor(spare * 3 / 7))];
     // Aligned column for column where both sizes are the same.
@@ -226,7 +226,6 @@ var quorlPage = (function () {
 
   document.getElementById("view-change").addEventListener("click", () => {
     wholeAsked = closeUp;
-    laid = "";
     layoutFromCss();
   });
   addEventListener("resize", () => chooseView(false));
