@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "switch_flip.h"
 #include "switch_press.h"
 #include "switch_sheet.h"
 #include "text_console.h"
@@ -36,6 +37,11 @@ namespace {
 
 using quorl::AddressArgument;
 using quorl::CommandLine;
+
+// Far more than any address list takes (256 addresses of four characters
+// and their commas are 1,286 bytes); a longer fragment is refused before it
+// is read, so that it cannot exhaust the program's memory.
+constexpr int kLongestFragment = 4096;
 
 constexpr std::string_view kPageForms =
     "the page takes an address (#200, #0xC8, #C8h) or #print= and addresses (#print=1-16)";
@@ -82,6 +88,9 @@ CommandLine pageError(std::string message) {
 CommandLine readFragment() {
     std::string text(64, '\0');
     int length = quorl_fragment(text.data(), static_cast<int>(text.size()));
+    if (length > kLongestFragment) {
+        return pageError("quorl-switches: the page address is too long; " + std::string(kPageForms));
+    }
     if (length >= static_cast<int>(text.size())) {
         text.assign(static_cast<std::size_t>(length) + 1, '\0');
         length = quorl_fragment(text.data(), static_cast<int>(text.size()));
@@ -118,6 +127,18 @@ std::string describe(int address) {
     return words;
 }
 
+// Each switch's cells, numbered as the switches, for the page's presses.
+quorl::WebDevice::Areas switchAreas() {
+    quorl::WebDevice::Areas areas{};
+    for (int row = 1; row <= quorl::kScreenRows; ++row) {
+        for (int column = 1; column <= quorl::kScreenColumns; ++column) {
+            areas[static_cast<std::size_t>((row - 1) * quorl::kScreenColumns + column - 1)] =
+                static_cast<std::uint8_t>(quorl::switchAtCell(row, column));
+        }
+    }
+    return areas;
+}
+
 }  // namespace
 
 int main() {
@@ -135,6 +156,7 @@ int main() {
     quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
     quorl::flipSwitchesOnPress(console, viewer);
+    device.pressAreas(switchAreas());
     // Words for what the last keys changed: the address, else the jump
     // size or the readout's form (both also show on the screen).
     int described = -1;

@@ -13,10 +13,14 @@ target_link_libraries(quorl_web_main PUBLIC quorl_app quorl_viewer quorl_web_con
 quorl_warnings(quorl_web_main)
 
 # Asyncify lets the device's key wait await a promise; the program needs no
-# file system, little memory and no growth.
+# file system, little memory and no growth. The page sets nothing on
+# Module, every browser it runs in has TextDecoder, and nothing reads errno
+# (a failed allocation ends the program either way): the runtime's code for
+# those is left out.
 set(QUORL_WEB_LINK_OPTIONS
   -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=1048576 -sTOTAL_STACK=131072 -sALLOW_MEMORY_GROWTH=0
+  -sINCOMING_MODULE_JS_API=[] -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -sABORTING_MALLOC=0
   "--pre-js=${QUORL_PAGE_DIR}/page.js")
 
 add_executable(quorl-switches $<TARGET_OBJECTS:quorl_web_main>)
@@ -32,16 +36,21 @@ set_target_properties(quorl-switches-single PROPERTIES SUFFIX .js RUNTIME_OUTPUT
                       LINK_DEPENDS ${QUORL_PAGE_DIR}/page.js)
 
 # The home-screen icon that iOS and older Android take only as a PNG, made
-# from the SVG icon.
+# from the SVG icon, then given a palette of its few colours.
 find_program(QUORL_RSVG_CONVERT rsvg-convert)
 if(NOT QUORL_RSVG_CONVERT)
   message(FATAL_ERROR "The web page's PNG icon needs rsvg-convert (apt-get install librsvg2-bin)")
 endif()
+find_program(QUORL_HOST_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT QUORL_HOST_PYTHON)
+  message(FATAL_ERROR "The web page's PNG icon needs /usr/bin/python3")
+endif()
 add_custom_command(
   OUTPUT ${QUORL_SITE_DIR}/icon.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORL_SITE_DIR}
-  COMMAND ${QUORL_RSVG_CONVERT} --width 180 --height 180 --output ${QUORL_SITE_DIR}/icon.png ${QUORL_PAGE_DIR}/icon.svg
-  DEPENDS ${QUORL_PAGE_DIR}/icon.svg
+  COMMAND ${QUORL_RSVG_CONVERT} --width 180 --height 180 --output ${PROJECT_BINARY_DIR}/icon-rgb.png ${QUORL_PAGE_DIR}/icon.svg
+  COMMAND ${QUORL_HOST_PYTHON} ${QUORL_PAGE_DIR}/indexed_png.py ${PROJECT_BINARY_DIR}/icon-rgb.png ${QUORL_SITE_DIR}/icon.png
+  DEPENDS ${QUORL_PAGE_DIR}/icon.svg ${QUORL_PAGE_DIR}/indexed_png.py
   COMMENT "Making the PNG icon")
 
 set(QUORL_PAGE_SOURCES ${QUORL_PAGE_DIR}/index.html ${QUORL_PAGE_DIR}/manifest.webmanifest

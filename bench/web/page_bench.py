@@ -11,7 +11,10 @@ measured the same way: page_bench.py SITE EMPTY_PAGE [JSON_OUT].
 - a key: keydown to its changed cells drawn, and to the next animation
   frame (the frame that shows them), median over a 40-key script;
 - the first key's tone: keydown to the tone's start, in Chromium and in
-  Firefox ESR (with a PulseAudio null sink);
+  Firefox ESR (with a PulseAudio null sink), the key the page's first
+  input, and after the mouse has moved over the page (the first sign of a
+  user, which makes the page's audio context);
+- the whole site: every file of the site folder once, gzipped;
 - Lighthouse's performance score, mobile and desktop, where the npm tools
   are in the build folder (tests/web/install-npm-tools)."""
 
@@ -66,10 +69,11 @@ async def first_screen_on_phone(url):
         await browser.close()
 
 
-async def first_tone(url, engine):
+async def first_tone(url, engine, moved):
     """The first key's tone: from the keydown to the tone's start, median
     of 5 fresh browsers (Firefox with a PulseAudio null sink), the key a
-    second after the first screen, as a hand's first key comes."""
+    second after the first screen, as a hand's first key comes; where
+    `moved`, the mouse moved over the page half a second before it."""
     if engine == "firefox":
         import bidi
         if not os.path.exists(bidi.FIREFOX):
@@ -82,7 +86,12 @@ async def first_tone(url, engine):
         browser = await make().start()
         try:
             await browser.navigate(url)
-            await asyncio.sleep(1)
+            if moved:
+                await asyncio.sleep(0.5)
+                await browser.mouse_over(200, 200)
+                await asyncio.sleep(0.5)
+            else:
+                await asyncio.sleep(1)
             await browser.evaluate("window.keyAt = 0; addEventListener('keydown', () => { if (!keyAt) keyAt = performance.now(); }, true)")
             await browser.key("x", "KeyX", 88, text="x")
             await browser.wait_for("quorlPage.tones.length > 0", 10)
@@ -149,22 +158,30 @@ async def main():
         empty = await measure(empty_server.url + os.path.basename(EMPTY), os.path.dirname(EMPTY),
                               "window.firstFullScreen > 0", EMPTY_HOOKS)
         page["phone_first_full_screen_ms"] = await first_screen_on_phone(page_server.url + "index.html")
-        page["first_tone_ms"] = {engine: await first_tone(page_server.url + "index.html", engine)
+        page["first_tone_ms"] = {engine: await first_tone(page_server.url + "index.html", engine, False)
                                  for engine in ("chromium", "firefox")}
+        page["first_tone_after_move_ms"] = {engine: await first_tone(page_server.url + "index.html", engine, True)
+                                            for engine in ("chromium", "firefox")}
         page["lighthouse_performance"] = {preset: lighthouse_performance(page_server.url + "index.html", preset)
                                           for preset in ("mobile", "desktop")}
     finally:
         page_server.stop()
         empty_server.stop()
     page["bytes_gzipped"] = sum(page["files"].values())
+    page["site_gzipped"] = {name: gzipped(SITE, name) for name in sorted(os.listdir(SITE))}
     empty["bytes_gzipped"] = sum(empty["files"].values())
     rows = [("what the page loads, gzipped", "%d B (%s)" % (page["bytes_gzipped"], ", ".join(
                  "%s %d" % (p.lstrip("/"), n) for p, n in page["files"].items())), "%d B" % empty["bytes_gzipped"], "<= 40 KB"),
+            ("the whole site, each file once, gzipped", "%d B (%s)" % (sum(page["site_gzipped"].values()), ", ".join(
+                 "%s %d" % item for item in page["site_gzipped"].items())), "", "<= 40,960 B"),
             ("navigation to the first full screen, median of %d" % RUNS, "%.1f ms" % page["first_full_screen_ms"],
              "%.1f ms" % empty["first_full_screen_ms"], "<= 100 ms"),
             ("the same, upright on a 390x844 phone at 3x", "%.1f ms" % page["phone_first_full_screen_ms"], "", "<= 100 ms"),
             ("first key to its tone, median of 5 (range), Chromium / Firefox", " / ".join(
                 "%.0f ms (%.0f to %.0f)" % page["first_tone_ms"][e] if page["first_tone_ms"][e] else "-"
+                for e in ("chromium", "firefox")), "", ""),
+            ("the same, the mouse moved over the page first", " / ".join(
+                "%.0f ms (%.0f to %.0f)" % page["first_tone_after_move_ms"][e] if page["first_tone_after_move_ms"][e] else "-"
                 for e in ("chromium", "firefox")), "", ""),
             ("Lighthouse performance, mobile / desktop", " / ".join(
                 "%s" % page["lighthouse_performance"][p] for p in ("mobile", "desktop")), "", "1.00"),

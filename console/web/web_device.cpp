@@ -24,6 +24,9 @@ EM_ASYNC_JS(void, quorl_wait_input, (int milliseconds), { await quorlPage.waitIn
 EM_JS(int, quorl_next_input, (char* name, int size), { return quorlPage.nextInput(name, size); });
 // NOLINTEND
 
+EM_JS(void, quorl_press_areas, (const std::uint8_t* areas, int count), {
+    quorlPage.pressAreas(HEAPU8.subarray(areas, areas + count));
+});
 EM_JS(void, quorl_palette, (const std::uint8_t* rgb), { quorlPage.palette(HEAPU8.subarray(rgb, rgb + 48)); });
 
 namespace quorl {
@@ -31,6 +34,8 @@ namespace quorl {
 static_assert(sizeof(Rgb) == 3, "the palette goes to the page as 48 bytes");
 
 WebDevice::WebDevice() { quorl_palette(&kVgaPalette[0].red); }
+
+void WebDevice::pressAreas(const Areas& areas) { quorl_press_areas(areas.data(), static_cast<int>(areas.size())); }
 
 void WebDevice::show(const ScreenBuffer& screen) {
     if (released_) return;

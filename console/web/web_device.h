@@ -21,6 +21,12 @@ public:
     // what the frame means (the readout for a screen reader, the sheet).
     void afterShow(std::function<void()> hook) { afterShow_ = std::move(hook); }
 
+    // Per cell, row by row, the number of the press area it belongs to (0
+    // for none): a tap or click is a press only where it begins and ends on
+    // the same area without leaving it, as a button takes one.
+    using Areas = std::array<std::uint8_t, kScreenRows * kScreenColumns>;
+    void pressAreas(const Areas& areas);
+
     [[nodiscard]] bool monochromeAdapter() const override { return false; }
     void show(const ScreenBuffer& screen) override;
     void startTone(int hertz, std::chrono::milliseconds length) override;

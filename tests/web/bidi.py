@@ -230,6 +230,37 @@ class Browser(PageDriver):
     async def touch_end(self):
         await self.actions(self._finger([{"type": "pointerUp", "button": 0}]))
 
+    async def two_finger_tap(self, first, second):
+        """The second finger down while the first is, up first. (Firefox
+        takes one touch a tick: two in the same tick are one.)"""
+        up = {"type": "pointerUp", "button": 0}
+        await self.actions(
+            {"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"},
+             "actions": [{"type": "pointerMove", "x": round(first[0]), "y": round(first[1])}, {"type": "pointerDown", "button": 0},
+                         {"type": "pause"}, {"type": "pause"}, up]},
+            {"type": "pointer", "id": "finger2", "parameters": {"pointerType": "touch"},
+             "actions": [{"type": "pause"}, {"type": "pointerMove", "x": round(second[0]), "y": round(second[1])},
+                         {"type": "pointerDown", "button": 0}, up, {"type": "pause"}]})
+
+    # The mouse: `button` 0 the primary, 1 the middle, 2 the right one.
+    def _mouse(self, steps):
+        return {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}
+
+    async def mouse_over(self, x, y):
+        await self.actions(self._mouse([{"type": "pointerMove", "x": round(x), "y": round(y)}]))
+
+    async def mouse_press(self, x, y, button=0):
+        self.held = button
+        await self.actions(self._mouse([{"type": "pointerMove", "x": round(x), "y": round(y)},
+                                        {"type": "pointerDown", "button": button}]))
+
+    async def mouse_move(self, x, y):
+        await self.actions(self._mouse([{"type": "pointerMove", "x": round(x), "y": round(y)}]))
+
+    async def mouse_release(self, x, y):
+        await self.actions(self._mouse([{"type": "pointerMove", "x": round(x), "y": round(y)},
+                                        {"type": "pointerUp", "button": self.held}]))
+
     async def capture(self):
         """The page as Firefox captures it, a PNG in base64."""
         return (await self.send("browsingContext.captureScreenshot", {"context": self.context}))["data"]

@@ -209,6 +209,35 @@ class Browser(PageDriver):
         await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
         await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+    async def two_finger_tap(self, first, second):
+        """The second finger down while the first is. (Chromium lifts the
+        first first.)"""
+        points = [{"x": first[0], "y": first[1], "id": 1}, {"x": second[0], "y": second[1], "id": 2}]
+        await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": points[:1]})
+        await self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": points})
+        await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": points[:1]})
+        await self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    # The mouse: `button` 0 the primary, 1 the middle, 2 the right one.
+    BUTTONS = ["left", "middle", "right"]
+
+    async def mouse_over(self, x, y):
+        await self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y, "button": "none", "buttons": 0})
+
+    async def mouse_press(self, x, y, button=0):
+        await self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        await self.call("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y, "button": self.BUTTONS[button],
+                                                     "buttons": [1, 4, 2][button], "clickCount": 1})
+        self.held = button
+
+    async def mouse_move(self, x, y):
+        await self.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y, "button": self.BUTTONS[self.held],
+                                                     "buttons": [1, 4, 2][self.held]})
+
+    async def mouse_release(self, x, y):
+        await self.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y, "button": self.BUTTONS[self.held],
+                                                     "buttons": 0, "clickCount": 1})
+
     async def before_load(self, script):
         """Runs `script` in every page from now on, before the page's own."""
         await self.call("Page.addScriptToEvaluateOnNewDocument", {"source": script})

@@ -98,12 +98,12 @@ def compare_with_golden(cells, border, what):
 
 # Per cell of the canvas, every exact colour its pixels show, as 0xRRGGBB.
 CELL_COLOURS = """(rgba, width, height) => {
-  const g = quorlPage.geometry(), x0 = g.left, y0 = g.top;
+  const g = quorlPage.geometry(), s = g.strips[0], x0 = g.left + s.x, y0 = g.top + s.y, w = s.size, h = 2 * s.size;
   const cells = [];
   for (let row = 0; row < 25; ++row) for (let column = 0; column < 80; ++column) {
     const seen = new Set();
-    for (let y = 0; y < g.cellHeight; ++y) for (let x = 0; x < g.cellWidth; ++x) {
-      const at = ((y0 + row * g.cellHeight + y) * width + x0 + column * g.cellWidth + x) * 4;
+    for (let y = 0; y < h; ++y) for (let x = 0; x < w; ++x) {
+      const at = ((y0 + row * h + y) * width + x0 + column * w + x) * 4;
       seen.add((rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2]);
     }
     cells.push(Array.from(seen));
@@ -112,6 +112,13 @@ CELL_COLOURS = """(rgba, width, height) => {
   return {cells, corner, x0, y0};
 }"""
 
+
+# In the page: the box of cell (row, column) in device pixels of the
+# capture, or null where no strip shows it.
+CELL_BOX = """(g, row, column) => {
+  for (const s of g.strips) if (row >= s.first && row <= s.last && column >= s.from && column <= s.to)
+    return [g.left + s.x + (column - s.from) * s.size, g.top + s.y + (row - s.first) * 2 * s.size, s.size, 2 * s.size];
+  return null; }"""
 
 def packed(index):
     red, green, blue = VGA[index]
@@ -136,14 +143,15 @@ async def case_startup():
         check(not wrong, "every cell shows its exact colours on screen: %s" % wrong[:5])
         # In a wide, low window and a narrow, high one, all 25 rows show,
         # centred both ways.
-        for width, height in ((1800, 500), (900, 1200)):
+        for width, height in ((1800, 620), (900, 1200)):
             g = await metrics(browser, width, height, 1, mobile=False)
-            right = g["backing"][0] - (g["left"] + g["width"])
-            bottom = g["backing"][1] + round(await browser.evaluate("document.getElementById('screen').getBoundingClientRect().top")) - (g["top"] + g["height"])
-            top = g["top"] - round(await browser.evaluate("document.getElementById('screen').getBoundingClientRect().top"))
-            check(g["left"] >= 0 and right >= 0 and abs(g["left"] - right) <= 1 and top >= 0 and bottom >= 0 and abs(top - bottom) <= 1,
-                  "%dx%d: the screen inside the window, centred: left %d right %d top %d bottom %d"
-                  % (width, height, g["left"], right, top, bottom))
+            whole = g["strips"][0]
+            right = g["backing"][0] - (whole["x"] + 80 * whole["size"])
+            bottom = g["backing"][1] - (whole["y"] + 50 * whole["size"])
+            check(not g["closeUp"] and whole["x"] >= 0 and right >= 0 and abs(whole["x"] - right) <= 1 and whole["y"] >= 0
+                  and bottom >= 0 and abs(whole["y"] - bottom) <= 1,
+                  "%dx%d: the whole screen inside the window, centred: left %d right %d top %d bottom %d"
+                  % (width, height, whole["x"], right, whole["y"], bottom))
             shown = await browser.screenshot(CELL_COLOURS)
             wrong = [index for index, colours in enumerate(shown["cells"])
                      if packed((cells[index] >> 20) & 15) not in colours and cells[index] & 0xFFFF != 0x2588]
@@ -243,6 +251,19 @@ OFFLINE_TONE = """(async () => {
 async def case_tones():
     browser = await Browser().start()
     try:
+        # The first screen opens no sound device (it costs the main thread
+        # tens of milliseconds); the first sign of a user, a pointer moving
+        # over the page, does, before any key.
+        await browser.navigate(server.url + "index.html")
+        await asyncio.sleep(0.3)
+        check(await browser.evaluate("quorlPage.stats.audioMade === undefined"), "no audio context for the first screen")
+        await browser.mouse_over(200, 200)
+        try:
+            await browser.wait_for("quorlPage.stats.audioMade > 0", 5)
+        except browser.Error:
+            pass
+        check(await browser.evaluate("quorlPage.stats.audioMade > 0 && quorlPage.inputsWaiting() === 0 && quorlPage.tones.length === 0"),
+              "a pointer moving over the page makes the audio context, before any key")
         await browser.navigate(server.url + "index.html")
         burst = 40
         for _ in range(burst):
@@ -301,6 +322,9 @@ FRAGMENTS = [
     ("#print=300", " 0 ", ["300", "too large"]),
     ("#--help", " 0 ", ["#print="]),
     ("#-x", " 0 ", ["#print="]),
+    ("#2%7F", " 0 ", ["control character"]),
+    ("#print=" + ",".join(["200"] * 33097), " 0 ", ["too long", "#print="]),
+    ("#" + "9" * 4097, " 0 ", ["too long"]),
     ("#0x11", "11 ", None),
 ]
 
@@ -347,53 +371,69 @@ async def case_fragment():
 
 
 # Whether rows and lines run without a seam at this pixel density: every
-# shown pixel of row 1 blue, the panel's top line (in the frame's colour,
-# given first) unbroken from column 21 to 60, its left line from row 9 to 14.
+# pixel of the blank cells of row 20 left of the readout blue; the panel's
+# top line (in the frame's colour, given first) unbroken from column 21 to
+# 60, and across the rows, the frame's left line from row 9 to 14 (or where
+# the view leaves the frame's sides out, switch 1's left side from row 11
+# to 12, in the body's grey).
 SEAMS = """(rgba, width, height) => {
-  const g = quorlPage.geometry(), x0 = g.left, y0 = g.top;
+  const g = quorlPage.geometry(), cellBox = %s;
   const at = (x, y) => { const i = (y * width + x) * 4; return (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]; };
-  const white = %d, blue = %d;
-  let rowOne = true;
-  for (let y = y0; y < y0 + g.cellHeight; ++y)
-    for (let x = x0 + (g.firstColumn - 1) * g.cellWidth; x < x0 + g.lastColumn * g.cellWidth; ++x) if (at(x, y) !== blue) rowOne = false;
-  const lineRow = (top) => { for (let y = top; y < top + g.cellHeight; ++y) {
-      let whole = true; for (let x = x0 + 20 * g.cellWidth; x < x0 + 60 * g.cellWidth; ++x) if (at(x, y) !== white) whole = false;
-      if (whole) return true; } return false; };
-  const lineColumn = (left) => { for (let x = left; x < left + g.cellWidth; ++x) {
-      let whole = true; for (let y = y0 + 8 * g.cellHeight; y < y0 + 14 * g.cellHeight; ++y) if (at(x, y) !== white) whole = false;
-      if (whole) return true; } return false; };
-  return {rowOne, top: lineRow(y0 + 7 * g.cellHeight), left: lineColumn(x0 + 19 * g.cellWidth),
-          backing: g.backing[0] === Math.round(g.css[0] * g.ratio) && g.backing[1] === Math.round(g.css[1] * g.ratio), g};
+  const white = %d, blue = %d, grey = 0xAAAAAA;
+  let blank = true;
+  const first = cellBox(g, 20, 19), last = cellBox(g, 20, 23);
+  for (let y = first[1]; y < first[1] + first[3]; ++y)
+    for (let x = first[0]; x < last[0] + last[2]; ++x) if (at(x, y) !== blue) blank = false;
+  const row8 = cellBox(g, 8, 21), end8 = cellBox(g, 8, 60);
+  let top = false;
+  for (let y = row8[1]; y < row8[1] + row8[3]; ++y) {
+    let whole = true; for (let x = row8[0]; x < end8[0] + end8[2]; ++x) if (at(x, y) !== white) whole = false;
+    if (whole) top = true;
+  }
+  const side = cellBox(g, 10, 20) ? [20, 9, 14, white] : [22, 11, 12, grey];
+  const upper = cellBox(g, side[1], side[0]), lower = cellBox(g, side[2], side[0]);
+  let left = false;
+  for (let x = upper[0]; x < upper[0] + upper[2]; ++x) {
+    let whole = true; for (let y = upper[1]; y < lower[1] + lower[3]; ++y) if (at(x, y) !== side[3]) whole = false;
+    if (whole) left = true;
+  }
+  return {blank, top, left, backing: g.backing[0] === Math.round(g.css[0] * g.ratio) && g.backing[1] === Math.round(g.css[1] * g.ratio)};
 }"""
 
 # How many separate strokes of its line colour each double-line cell shows,
 # counted across its lines through the middle of the cell: the frame's
-# left side (row 10, column 20) and top (row 8, column 30), a switch
-# body's left side (row 11, column 22) and top (row 10, column 23).
+# left side (row 10, column 20, where the view shows it) and top (row 8,
+# column 30), a switch body's left side (row 11, column 22) and top (row
+# 10, column 23).
 DOUBLES = """(rgba, width, height) => {
-  const g = quorlPage.geometry();
+  const g = quorlPage.geometry(), cellBox = %s;
   const at = (x, y) => { const i = (y * width + x) * 4; return (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]; };
+  // [strokes, pixels before the first, pixels after the last]
   const strokes = (row, column, colour, across) => {
-    let count = 0, inside = false;
-    for (let i = 0; i < (across ? g.cellWidth : g.cellHeight); ++i) {
-      const x = g.left + (column - 1) * g.cellWidth + (across ? i : Math.floor(g.cellWidth / 2));
-      const y = g.top + (row - 1) * g.cellHeight + (across ? Math.floor(g.cellHeight / 2) : i);
+    const box = cellBox(g, row, column);
+    if (!box) return null;
+    const size = across ? box[2] : box[3];
+    let count = 0, inside = false, first = -1, last = -1;
+    for (let i = 0; i < size; ++i) {
+      const x = box[0] + (across ? i : Math.floor(box[2] / 2)), y = box[1] + (across ? Math.floor(box[3] / 2) : i);
       const on = at(x, y) === colour;
       if (on && !inside) ++count;
+      if (on && first < 0) first = i;
+      if (on) last = i;
       inside = on;
     }
-    return count;
+    return [count, first, size - 1 - last];
   };
   return {frameSide: strokes(10, 20, %d, true), frameTop: strokes(8, 30, %d, false),
-          bodySide: strokes(11, 22, %d, true), bodyTop: strokes(10, 23, %d, false), cell: g.cellWidth};
-}""" % (0x000000, 0x000000, 0xAAAAAA, 0xAAAAAA)
+          bodySide: strokes(11, 22, %d, true), bodyTop: strokes(10, 23, %d, false), cell: g.strips.map(s => s.size)};
+}""" % (CELL_BOX, 0x000000, 0x000000, 0xAAAAAA, 0xAAAAAA)
 
 
 async def tap_cell(browser, row, column):
-    g = await browser.evaluate("quorlPage.geometry()")
-    x = (g["left"] + (column - 0.5) * g["cellWidth"]) / g["ratio"]
-    y = (g["top"] + (row - 0.5) * g["cellHeight"]) / g["ratio"]
-    await browser.touch(x, y)
+    """A tap in the middle of the cell, where the view shows it."""
+    centre = await cell_centre(browser, row, column)
+    if centre:
+        await browser.touch(*centre)
 
 
 async def tap_button(browser, key):
@@ -428,8 +468,8 @@ async def metrics(browser, width, height, ratio, mobile=True):
     return await browser.evaluate("quorlPage.geometry()")
 
 
-# Phone held upright: CSS width, height, ratio, least panel width.
-UPRIGHT = [(390, 844, 3, 300), (360, 740, 3, 280)]
+# Phones held upright: CSS width, height, ratio.
+UPRIGHT = [(390, 844, 3), (360, 740, 3)]
 
 # (where, what, readout after): taps on the keys and on cells (row, column).
 TAPS = [
@@ -442,23 +482,19 @@ TAPS = [
 
 
 async def case_touch():
-    for width, height, ratio, least in UPRIGHT:
+    for width, height, ratio in UPRIGHT:
         browser = await Browser().start(width=width, height=height, ratio=ratio, touch=True)
         try:
             await browser.navigate(server.url + "index.html")
             g = await metrics(browser, width, height, ratio)
-            panel, font, target = 42 * g["cellWidth"] / ratio, g["fontSize"], 6 * g["cellHeight"] / ratio
-            check(g["closeUp"] and panel >= least and font >= 12 and target >= 44,
-                  "%dx%d upright: close up %s, panel %.0f px (at least %d), text %.1f px, targets %.0f px tall"
-                  % (width, height, g["closeUp"], panel, least, font, target))
-            check(g["top"] >= 0 and g["top"] + g["height"] <= g["backing"][1] + round(g["top"] - g["top"]),
-                  "%dx%d: all 25 rows show" % (width, height))
+            check(g["closeUp"] and g["fontSize"] >= 12 and g["target"] >= 44,
+                  "%dx%d upright: close up %s, text %.1f px, targets %.1f px wide" % (width, height, g["closeUp"], g["fontSize"], g["target"]))
             view = await browser.evaluate("[document.getElementById('view-name').textContent,"
                                           " document.getElementById('screen').getAttribute('aria-label')]")
             check(view[0] == "Switches up close" and "close up" in view[1], "the page names the view: %r" % view)
             cells = await browser.evaluate("quorlPage.cells()")
-            seams = await browser.screenshot(SEAMS % (packed((cells[7 * 80 + 20] >> 16) & 15), packed(1)))
-            check(seams["rowOne"] and seams["top"] and seams["left"] and seams["backing"],
+            seams = await browser.screenshot(SEAMS % (CELL_BOX, packed((cells[7 * 80 + 20] >> 16) & 15), packed(1)))
+            check(seams["blank"] and seams["top"] and seams["left"] and seams["backing"],
                   "no seams at %dx close up: %s" % (ratio, seams))
             for kind, what, value in TAPS:
                 if kind == "button":
@@ -483,7 +519,7 @@ async def case_touch():
             await tap_button_id(browser, "view-change")
             g = await metrics(browser, width, height, ratio)
             view = await browser.evaluate("document.getElementById('view-name').textContent")
-            check(not g["closeUp"] and g["firstColumn"] == 1 and g["left"] >= 0 and view == "Whole screen",
+            check(not g["closeUp"] and g["strips"][0]["from"] == 1 and g["strips"][0]["x"] >= 0 and view == "Whole screen",
                   "the whole screen on request: %s, %r" % (g["closeUp"], view))
             await tap_button_id(browser, "view-change")
             check((await metrics(browser, width, height, ratio))["closeUp"], "and close up again")
@@ -505,24 +541,43 @@ async def case_touch():
               "held 2 s, a button steps 16 times: %d, gaps %s" % (len(presses), [round(x) for x in gaps]))
         await asyncio.sleep(0.3)
         check(len(await browser.evaluate("quorlPage.presses")) == len(presses), "let go, it stops")
-        # Dragged off, it stops too.
-        box = await button_centre(browser, "ArrowDown")
-        await browser.touch_start(box[0], box[1])
-        await asyncio.sleep(0.2)
-        await browser.touch_move(195, 200)
-        before = len(await browser.evaluate("quorlPage.presses"))
-        await asyncio.sleep(1.0)
-        after = len(await browser.evaluate("quorlPage.presses"))
-        await browser.touch_end()
-        check(after == before, "dragged off its button, a press stops repeating: %d, then %d" % (before, after))
+        # Dragged off, it stops too: a finger past each edge, where the
+        # browser keeps the pointer captured and takes no pan from it (no
+        # pointerleave or pointercancel comes), and the mouse, which no
+        # button captures; a finger moved inside goes on.
+        await browser.evaluate("document.querySelectorAll('#keys button').forEach(b => { b.style.touchAction = 'none';"
+                               " b.addEventListener('pointerdown', e => { if (e.pointerType === 'touch') b.setPointerCapture(e.pointerId); }); })")
+        edges = await browser.evaluate("(() => { const b = document.querySelector('#keys button[data-key=ArrowDown]')"
+                                       ".getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; })()")
+        middle = ((edges[0] + edges[2]) / 2, (edges[1] + edges[3]) / 2)
+        moves = [("finger", (edges[0] - 2, middle[1]), False), ("finger", (edges[2] + 1, middle[1]), False),
+                 ("finger", (middle[0], edges[1] - 2), False), ("finger", (middle[0], edges[3] + 1), False),
+                 ("finger", (middle[0] + 3, middle[1] + 3), True), ("mouse", (middle[0], edges[1] - 30), False)]
+        for by, to, repeats in moves:
+            if by == "finger":
+                await browser.touch_start(*middle)
+            else:
+                await browser.mouse_press(*middle)
+            await asyncio.sleep(0.1)
+            if by == "finger":
+                await browser.touch_move(*to)
+            else:
+                await browser.mouse_move(*to)
+            before = len(await browser.evaluate("quorlPage.presses"))
+            await asyncio.sleep(0.8)
+            after = len(await browser.evaluate("quorlPage.presses"))
+            if by == "finger":
+                await browser.touch_end()
+            else:
+                await browser.mouse_release(*to)
+            check((after > before) == repeats, "a %s moved to %s of the button %s %s: %d, then %d presses"
+                  % (by, [round(c) for c in to], [round(c) for c in edges], "repeats" if repeats else "stops", before, after))
         names = await browser.evaluate("Array.from(document.querySelectorAll('#keys button'), b => [b.tagName, b.getAttribute('aria-label'), b.tabIndex])")
         check(len(names) == 9 and all(n[0] == "BUTTON" and n[1] and n[2] == 0 for n in names), "nine named buttons: %s" % names)
-        # Sideways: the whole screen, each switch's target at least 44 px
-        # tall and the pitch wide.
+        # Sideways: close up too, each switch's target at least 44 px wide.
         for width, height in ((844, 390), (740, 360)):
             g = await metrics(browser, width, height, 3)
-            target = 6 * g["cellHeight"] / 3
-            check(not g["closeUp"] and target >= 44, "%dx%d sideways: whole screen, targets %.0f px tall" % (width, height, target))
+            check(g["closeUp"] and g["target"] >= 44, "%dx%d sideways: close up, targets %.1f px wide" % (width, height, g["target"]))
             before = readout(await browser.evaluate("quorlPage.cells()"))
             await tap_cell(browser, 12, 23)
             await settle(browser)
@@ -536,26 +591,262 @@ async def case_touch():
         await browser.close()
 
 
+# Phones and tablets held upright, as CSS width, height and pixel ratio;
+# each is tried sideways too. Then windows with the browser's own bars.
+PHONES = [
+    ("iPhone SE", 320, 568, 2), ("iPhone SE 2", 375, 667, 2), ("iPhone 8 Plus", 414, 736, 3),
+    ("iPhone X", 375, 812, 3), ("iPhone XR", 414, 896, 2), ("iPhone XS Max", 414, 896, 3),
+    ("iPhone 13", 390, 844, 3), ("iPhone 15", 393, 852, 3), ("iPhone 14 Plus", 428, 926, 3),
+    ("iPhone 15 Plus", 430, 932, 3), ("iPhone 16 Pro", 402, 874, 3), ("Galaxy S9", 360, 740, 4),
+    ("Galaxy S21", 360, 800, 3), ("Galaxy S21 Ultra", 384, 854, 3.75), ("Galaxy A51", 412, 914, 2.625),
+    ("Pixel 5", 393, 851, 2.75), ("Pixel 7", 412, 915, 2.625), ("Moto G4", 360, 640, 3),
+    ("Galaxy Fold", 280, 653, 3), ("Surface Duo", 540, 720, 2.5), ("Pixel 3 XL", 411, 846, 3.5),
+]
+TABLETS = [
+    ("Nexus 7", 600, 960, 2), ("iPad mini", 768, 1024, 2), ("iPad", 810, 1080, 2), ("iPad Air", 820, 1180, 2),
+    ("iPad Pro 11", 834, 1194, 2), ("Galaxy Tab S7", 800, 1280, 2), ("iPad Pro 12.9", 1024, 1366, 2),
+]
+WITH_BARS = [
+    ("iPhone SE, Safari", 320, 460, 2), ("iPhone SE 2, Safari", 375, 553, 2), ("iPhone 13, Safari", 390, 664, 3),
+    ("Galaxy S21, Chrome", 360, 668, 3), ("Pixel 7, Chrome", 412, 839, 2.625),
+    ("iPhone SE sideways, Safari", 568, 212, 2), ("iPhone 13 sideways, Safari", 844, 340, 3),
+    ("Galaxy S9 sideways, Chrome", 740, 308, 4), ("iPad split view", 507, 1024, 2),
+]
+
+
+def sizes(upright):
+    """The 56 sizes, upright or sideways, with the windows with bars."""
+    found = []
+    for name, width, height, ratio in PHONES + TABLETS:
+        found.append((name, width, height, ratio) if upright else (name + " sideways", height, width, ratio))
+    return found + [size for size in WITH_BARS if (size[1] < size[2]) == upright]
+
+
+# What the view shows, read from the page: the geometry, the view bar's and
+# the keys' boxes, and every cell that a user needs while stepping that no
+# strip shows or that lies outside the canvas.
+VIEW_FACTS = """(() => {
+  const g = quorlPage.geometry(), box = (id) => { const b = document.getElementById(id).getBoundingClientRect();
+    return [b.left, b.top, b.right, b.bottom]; };
+  const cellBox = %s, missing = [];
+  const wanted = [[9, 14, 21, 60], [20, 20, 24, 54], [24, 25, 19, 63]];
+  for (const w of wanted) for (let row = w[0]; row <= w[1]; ++row) for (let column = w[2]; column <= w[3]; ++column) {
+    const b = cellBox(g, row, column);
+    if (!b || b[0] < g.left || b[1] < g.top || b[0] + b[2] > g.left + g.backing[0] || b[1] + b[3] > g.top + g.backing[1])
+      missing.push([row, column]);
+  }
+  const buttons = Array.from(document.querySelectorAll('#keys button'), (b) => { const r = b.getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom]; });
+  return {g, bar: box('view'), barChange: box('view-change'), display: box('display'), keys: box('keys'), buttons,
+          missing: missing.slice(0, 5), viewport: [innerWidth, innerHeight]};
+})()""" % CELL_BOX
+
+
+async def cell_centre(browser, row, column):
+    box = await browser.evaluate("(%s)(quorlPage.geometry(), %d, %d)" % (CELL_BOX, row, column))
+    if not box:
+        return None
+    ratio = await browser.evaluate("devicePixelRatio")
+    return (box[0] + box[2] / 2) / ratio, (box[1] + box[3] / 2) / ratio
+
+
+async def address(browser):
+    await settle(browser)
+    return int(readout(await browser.evaluate("quorlPage.cells()")))
+
+
+async def check_size(browser, name, width, height, ratio, table):
+    phone = any(name.startswith(p[0]) for p in PHONES) and "," not in name
+    # (A new ratio at the same size gives the page no event when emulated:
+    # the page loads afresh at each size.)
+    await browser.set_metrics(width, height, ratio, True)
+    await browser.navigate(server.url + "index.html#165")
+    g = await metrics(browser, width, height, ratio)
+    facts = await browser.evaluate(VIEW_FACTS)
+    g = facts["g"]
+    what = "%s %dx%d at %g" % (name, width, height, ratio)
+    table.append((name, width, height, ratio, "close up" if g["closeUp"] else "whole", g["target"], g["fontSize"]))
+    if phone and 360 <= min(width, height) <= 599:
+        check(g["target"] >= 44 and g["fontSize"] >= 12,
+              "%s: targets %.1f px wide (44 wanted), text %.1f px (12 wanted)" % (what, g["target"], g["fontSize"]))
+    check(not facts["missing"], "%s: cells not shown: %s" % (what, facts["missing"]))
+    # The close-up has its bar, whose button shows in the window; the whole
+    # screen chosen by itself has none.
+    bar, change, port = facts["bar"], facts["barChange"], facts["viewport"]
+    bar_shown = bar[3] > bar[1]
+    check(bar_shown == g["closeUp"] and (not bar_shown or (change[0] >= 0 and change[1] >= 0 and change[2] <= port[0] + 0.5
+                                                          and change[3] <= port[1] + 0.5)),
+          "%s: the view bar shows with the close-up, its button in the window: %s, %s" % (what, g["closeUp"], change))
+    # Every key in the window, none over the screen; sideways on a phone
+    # the keys stand beside the screen.
+    display = facts["display"]
+    outside = [b for b in facts["buttons"] if b[0] < -0.5 or b[1] < -0.5 or b[2] > port[0] + 0.5 or b[3] > port[1] + 0.5
+               or (b[0] < display[2] - 0.5 and b[2] > display[0] + 0.5 and b[1] < display[3] - 0.5 and b[3] > display[1] + 0.5)]
+    check(not outside, "%s: keys outside the window or over the screen: %s" % (what, outside))
+    if width > height and height <= 500:
+        check(facts["keys"][0] >= display[2] - 0.5, "%s: the keys beside the screen: keys %s, screen %s" % (what, facts["keys"], display))
+    # Each switch's tap flips its bit alone; taps on the frame and between
+    # the parts of the view press nothing.
+    value = 165
+    for number in range(1, 9):
+        await browser.touch(*(await cell_centre(browser, 12, 18 + 5 * number)))
+        value ^= 1 << (number - 1)
+        now = await address(browser)
+        if not check(now == value, "%s: a tap on switch %d: %d, %d wanted" % (what, number, now, value)):
+            value = now
+    panel = next(s for s in g["strips"] if s["first"] <= 9 <= s["last"])
+    for row, column in ((8, 30), (15, 45), (10, 20), (13, 61)):
+        centre = await cell_centre(browser, row, column)
+        if centre:
+            await browser.touch(*centre)
+    below = next((s for s in g["strips"] if s["first"] > panel["last"]), None)
+    gap = (panel["y"] + 16 * panel["size"], below["y"] if below else 0)
+    if gap[1] - gap[0] >= 2:
+        await browser.touch((g["left"] + panel["x"] + 20 * panel["size"]) / ratio, (g["top"] + (gap[0] + gap[1]) / 2) / ratio)
+    now = await address(browser)
+    check(now == value, "%s: taps on the frame and between the parts press nothing: %d, %d wanted" % (what, now, value))
+    shots = os.environ.get("QUORL_WEB_SHOTS")
+    if shots:
+        import base64
+        os.makedirs(shots, exist_ok=True)
+        with open(os.path.join(shots, "%s-%s-%dx%d.png" % (ENGINE, name.replace(" ", "_").replace(",", ""), width, height)), "wb") as file:
+            file.write(base64.b64decode(await browser.capture()))
+
+
+async def sizes_case(upright):
+    browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
+    table = []
+    try:
+        for size in sizes(upright):
+            await check_size(browser, *size, table)
+    finally:
+        await browser.close()
+    for row in table:
+        print("%-28s %4dx%-4d %5.3g  %-8s targets %5.1f  text %5.1f" % row)
+
+
+async def case_upright():
+    await sizes_case(True)
+
+
+async def case_sideways():
+    await sizes_case(False)
+
+
+async def case_presses():
+    """A press on the screen acts as a button does: the primary button or
+    one finger, let go on the switch it went down on."""
+    browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
+    try:
+        await browser.navigate(server.url + "index.html#165")
+        switch = [await cell_centre(browser, 12, 18 + 5 * number) for number in range(0, 9)]
+        frame = await cell_centre(browser, 8, 30)
+        # (what, how, switches flipped)
+        async def right(): await browser.mouse_press(*switch[1], 2); await browser.mouse_release(*switch[1])
+        async def middle(): await browser.mouse_press(*switch[2], 1); await browser.mouse_release(*switch[2])
+        async def click(): await browser.mouse_press(*switch[3]); await browser.mouse_release(*switch[3])
+        async def mouse_drag(): await browser.mouse_press(*switch[4]); await browser.mouse_move(*switch[5]); await browser.mouse_release(*switch[5])
+        async def two(): await browser.two_finger_tap(switch[5], switch[6])
+        async def drag(): await browser.touch_start(*switch[6]); await browser.touch_move(*switch[7]); await browser.touch_end()
+        async def away_and_back():
+            await browser.touch_start(*switch[7]); await browser.touch_move(*switch[8]); await browser.touch_move(*switch[7])
+            await browser.touch_end()
+        async def wobble():
+            await browser.touch_start(*switch[8]); await browser.touch_move(switch[8][0] + 3, switch[8][1] + 4); await browser.touch_end()
+        async def onto(): await browser.touch_start(*frame); await browser.touch_move(*switch[1]); await browser.touch_end()
+        async def mouse_back():
+            await browser.mouse_press(*switch[2]); await browser.mouse_move(*switch[3]); await browser.mouse_move(*switch[2])
+            await browser.mouse_release(*switch[2])
+        value = 165
+        for name, how, flips in [("a right click", right, []), ("a middle click", middle, []), ("a click", click, [3]),
+                                 ("a mouse drag to the next switch", mouse_drag, []), ("a two-finger tap", two, []),
+                                 ("a finger dragged to the next switch", drag, []), ("a finger off and back", away_and_back, []),
+                                 ("a finger moved within its switch", wobble, [8]), ("a finger from the frame onto a switch", onto, []),
+                                 ("the mouse off its switch and back", mouse_back, [])]:
+            await how()
+            for number in flips:
+                value ^= 1 << (number - 1)
+            now = await address(browser)
+            if not check(now == value, "%s: address %d, %d wanted" % (name, now, value)):
+                value = now
+    finally:
+        await browser.close()
+
+
 # Phones and windows, at pixel ratios 1 to 3.5: every double line shows
 # two strokes, close up and whole.
 DENSITIES = [(360, 740, r) for r in (1, 1.5, 2, 2.625, 3, 3.5)] + [(412, 915, r) for r in (1, 1.5, 2.625, 3.5)] + \
-            [(844, 390, r) for r in (1, 1.5, 2, 3)] + [(740, 360, 1.5)] + [(1280, 800, r) for r in (1, 1.25, 1.5)]
+            [(844, 390, r) for r in (1, 1.5, 2, 3)] + [(740, 360, 1.5), (375, 667, 2)] + [(1280, 800, r) for r in (1, 1.25, 1.5)]
+
+# Every pixel of the canvas outside the view's strips in the border's
+# colour: nothing of a cell the view leaves out shows in the margins. (A
+# pixel's width next to each strip and at the canvas's edges may blend
+# where an emulated fractional ratio makes the browser scale the canvas.)
+OUTSIDE = """(rgba, width, height) => {
+  const g = quorlPage.geometry(), border = %d, found = [];
+  const near = (x, y) => x < 1 || y < 1 || x >= g.backing[0] - 1 || y >= g.backing[1] - 1 ||
+    g.strips.some(s => x >= s.x - 1 && x < s.x + (s.to - s.from + 1) * s.size + 1
+                       && y >= s.y - 1 && y < s.y + (s.last - s.first + 1) * 2 * s.size + 1);
+  for (let y = 0; y < g.backing[1] && found.length < 5; ++y) for (let x = 0; x < g.backing[0] && found.length < 5; ++x) {
+    if (near(x, y)) continue;
+    const i = ((g.top + y) * width + g.left + x) * 4;
+    if (((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]) !== border) found.push([x, y]);
+  }
+  return found;
+}"""
+
+
+def centred(strokes, exact):
+    """Each double line two strokes and, where the canvas is not scaled
+    (`exact`), centred in its cell to the pixel, the odd pixel after it."""
+    return all(value is None or (value[0] == 2 and (not exact or 0 <= value[2] - value[1] <= 1))
+               for key, value in strokes.items() if key != "cell")
+
+
+def unscaled(g):
+    """Whether the canvas lies on whole device pixels, so that the capture
+    shows its pixels as they are."""
+    return all(abs(c * g["ratio"] - round(c * g["ratio"])) < 0.01 for c in g["css"] + g["place"])
 
 
 async def case_lines():
-    browser = await Browser().start(width=360, height=740, ratio=1, touch=True)
+    browser = await Browser().start(width=390, height=844, ratio=3, touch=True)
     try:
+        # A new pixel ratio at the same size, twice: the backing store
+        # follows each. (Chromium's emulation gives the page no event for
+        # it: Firefox alone checks.)
         await browser.navigate(server.url + "index.html")
+        if not CHROMIUM:
+            for ratio in (2, 1.5):
+                g = await metrics(browser, 390, 844, ratio)
+                check(g["backing"] == [round(g["css"][0] * ratio), round(g["css"][1] * ratio)],
+                      "at ratio %g the backing store %s follows, for %s CSS pixels" % (ratio, g["backing"], g["css"]))
+        exact = 0
         for width, height, ratio in DENSITIES:
-            # (A new ratio at the same size gives the page no event when
-            # emulated: the page loads afresh at each.)
+            # (A new ratio at the same size gives Chromium's page no event
+            # when emulated: the page loads afresh at each.)
             await browser.set_metrics(width, height, ratio, width < 1000)
             await browser.navigate(server.url + "index.html")
+            await press(browser, "F1")
+            await settle(browser)
             g = await metrics(browser, width, height, ratio, mobile=width < 1000)
             strokes = await browser.screenshot(DOUBLES)
-            check(all(strokes[k] == 2 for k in ("frameSide", "frameTop", "bodySide", "bodyTop")),
-                  "%dx%d at %g (%s): double lines as two strokes: %s"
-                  % (width, height, ratio, "close up" if g["closeUp"] else "whole", strokes))
+            what = "%dx%d at %g (%s)" % (width, height, ratio, "close up" if g["closeUp"] else "whole")
+            check(centred(strokes, unscaled(g)) and (strokes["frameSide"] is not None or g["closeUp"]),
+                  "%s: double lines as two strokes, centred: %s" % (what, strokes))
+            exact += unscaled(g) and min(strokes["cell"]) >= 12
+            outside = await browser.screenshot(OUTSIDE % packed(1))
+            check(not outside, "%s: only the border outside the view: %s" % (what, outside))
+        # Cells of 3 device pixels (the whole screen asked for in a small
+        # window) still draw every line a pixel thick.
+        await browser.set_metrics(480, 260, 1, False)
+        await browser.navigate(server.url + "index.html")
+        await tap_button_id(browser, "view-change")
+        g = await metrics(browser, 480, 260, 1, mobile=False)
+        strokes = await browser.screenshot(DOUBLES)
+        check(exact >= 3, "%d unscaled views with lines two pixels thick or more" % exact)
+        check(not g["closeUp"] and g["strips"][0]["size"] == 3 and centred(strokes, unscaled(g)),
+              "the whole screen in cells of %d pixels: double lines as two strokes: %s" % (g["strips"][0]["size"], strokes))
     finally:
         await browser.close()
 
@@ -592,6 +883,10 @@ async def case_escape():
                   buttons: shown.filter(e => e.tagName === 'BUTTON').map(e => e.textContent)}; })()""")
         check("Node address" not in left["text"] and not any(c.isdigit() for c in left["text"]) and left["spoken"] == ""
               and left["buttons"] == ["Start again"], "after Esc only Start again is left: %s" % left)
+        await browser.set_metrics(1000, 700, 1, False)
+        await browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        label = await browser.evaluate("document.getElementById('screen').getAttribute('aria-label')")
+        check("switch" not in label.lower() and "ended" in label, "after Esc, and a new size, the canvas says %r" % label)
         again = await browser.evaluate("(() => { const b = document.getElementById('again');"
                                        " return [b.hidden, document.activeElement === b]; })()")
         check(again == [False, True], "Start again shows, with the focus: %s" % again)
@@ -612,11 +907,16 @@ async def case_offline():
         await browser.wait_for("navigator.serviceWorker.controller !== null || "
                                "navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null)")
         await browser.wait_for("navigator.serviceWorker.controller !== null")
+        fetched = [path for path in server.requests if path.split("?")[0] in ("/", "/index.html")]
+        # (The worker's copy may come from the browser's own cache.)
+        check(len(fetched) <= 2 and "/" not in fetched,
+              "the page fetched by the visit and at most once by the worker, not as / too: %s" % fetched)
         server.stop()
-        await browser.navigate(server.url + "index.html#9")
-        await settle(browser)
-        cells = await browser.evaluate("quorlPage.cells()")
-        check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone the page opens from its cache")
+        for address in ("index.html#9", "#9"):
+            await browser.navigate(server.url + address)
+            await settle(browser)
+            cells = await browser.evaluate("quorlPage.cells()")
+            check(cell_text(cells, 20, 50, 53) == "  9 ", "with the server gone %s opens from the cache" % address)
         check(await browser.evaluate("caches.keys()") != [], "a named cache")
         if CHROMIUM:  # (Firefox reads no manifest)
             manifest = await browser.call("Page.getAppManifest")
@@ -716,9 +1016,9 @@ async def axe_violations(browser):
 
 
 async def case_axe():
-    """axe-core's rules on the page upright on a phone, on a desktop, and
-    after Esc."""
-    for width, height, ratio, mobile in ((390, 844, 3, True), (360, 740, 3, True), (1280, 860, 1, False)):
+    """axe-core's rules on the page upright and sideways on a phone, on a
+    desktop, and after Esc."""
+    for width, height, ratio, mobile in ((390, 844, 3, True), (360, 740, 3, True), (844, 390, 3, True), (1280, 860, 1, False)):
         browser = await Browser().start(width=width, height=height, ratio=ratio, touch=mobile)
         try:
             await browser.navigate(server.url + "index.html")
@@ -774,7 +1074,57 @@ async def print_media(browser, printing):
         await browser.call("Emulation.setEmulatedMedia", {"media": "print" if printing else ""})
 
 
+# Where the printed sheet's first frame has its left side: the box of the
+# first and of the last character of that side, in CSS pixels.
+FRAME_SIDE = """(() => {
+  const block = Array.from(document.getElementById('sheet').children).find(d => d.textContent.includes('\u2551'));
+  const text = block.firstChild, lines = text.data.split('\\n');
+  const at = (line) => { let offset = 0; for (let i = 0; i < line; ++i) offset += lines[i].length + 1;
+    const range = document.createRange(); range.setStart(text, offset); range.setEnd(text, offset + 1);
+    const box = range.getBoundingClientRect(); return [box.left, box.top, box.right, box.bottom]; };
+  const first = lines.findIndex(l => l.startsWith('\u2551')), last = lines.length - 1 - lines.slice().reverse().findIndex(l => l.startsWith('\u2551'));
+  return [at(first), at(last)];
+})()"""
+
+# In the capture: whether the two strokes of that side are dark at every
+# pixel row from the first character's top to the last's bottom.
+UNBROKEN = """(rgba, width, height) => {
+  const side = %s, ratio = %g;
+  const dark = (x, y) => { const i = (y * width + x) * 4; return rgba[i] + rgba[i + 1] + rgba[i + 2] < 3 * 128; };
+  const left = Math.round(side[0][0] * ratio), right = Math.round(side[0][2] * ratio);
+  const top = Math.round(side[0][1] * ratio), bottom = Math.round(side[1][3] * ratio) - 1;
+  const middle = Math.round((side[0][1] + side[0][3]) / 2 * ratio);
+  const strokes = [];
+  for (let x = left, inside = false; x < right; ++x) {
+    const on = dark(x, middle);
+    if (on && !inside) strokes.push([x, x]);
+    if (on) strokes[strokes.length - 1][1] = x;
+    inside = on;
+  }
+  const gaps = [];
+  for (const stroke of strokes) {
+    const x = Math.round((stroke[0] + stroke[1]) / 2);
+    for (let y = top; y <= bottom; ++y) if (!dark(x, y)) gaps.push([x, y]);
+  }
+  return {strokes: strokes.length, gaps: gaps.slice(0, 5), rows: bottom - top};
+}"""
+
+
 async def case_print():
+    # The frames' double lines run unbroken down the printed sheet, as
+    # print styles show it at about 600 dots an inch (Chromium alone
+    # emulates print media).
+    if CHROMIUM:
+        browser = await Browser().start(width=420, height=320, ratio=6.25)
+        try:
+            await browser.navigate(server.url + "index.html#print=200")
+            await print_media(browser, True)
+            side = await browser.evaluate(FRAME_SIDE)
+            unbroken = await browser.screenshot(UNBROKEN % (json.dumps(side), 6.25))
+            check(unbroken["strokes"] == 2 and not unbroken["gaps"] and unbroken["rows"] > 400,
+                  "the printed frame's left side, two strokes unbroken: %s" % unbroken)
+        finally:
+            await browser.close()
     browser = await Browser().start()
     try:
         # The sheet as print styles show it (Chromium alone emulates print

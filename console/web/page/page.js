@@ -12,7 +12,6 @@ var quorlPage = (function () {
   let cells = new Uint32Array(COLUMNS * ROWS);
   let border = 0;
   let shown = false;
-  let cellWidth = 8, cellHeight = 16;
   let tiles = new Map();
 
   // Counters for the tests and benchmarks.
@@ -57,44 +56,62 @@ var quorlPage = (function () {
     return places;
   }
 
-  function tile(value) {
-    let drawn = tiles.get(value);
+  function tile(value, width) {
+    const key = width * 0x1000000 + value;
+    let drawn = tiles.get(key);
     if (drawn) return drawn;
+    const height = 2 * width;
     drawn = document.createElement("canvas");
-    drawn.width = cellWidth;
-    drawn.height = cellHeight;
+    drawn.width = width;
+    drawn.height = height;
     const pen = drawn.getContext("2d");
     const glyph = value & 0xffff, fg = palette[(value >> 16) & 15], bg = palette[(value >> 20) & 15];
     pen.fillStyle = bg;
-    pen.fillRect(0, 0, cellWidth, cellHeight);
+    pen.fillRect(0, 0, width, height);
     pen.fillStyle = fg;
     // (No destructuring here: Emscripten 3.1's minifier mangles it.)
     if (LINES[glyph]) {
-      const x = linePlaces(cellWidth, 8, 2), y = linePlaces(cellHeight, 16, 6);
+      const x = linePlaces(width, 8, 2), y = linePlaces(height, 16, 6);
       for (const box of LINES[glyph]) pen.fillRect(x[box[0]], y[box[1]], x[box[2]] - x[box[0]], y[box[3]] - y[box[1]]);
     } else if (BLOCKS[glyph]) {
-      const x = [0, Math.round(cellWidth / 2), cellWidth], y = [0, Math.round(cellHeight / 2), cellHeight];
+      const x = [0, Math.round(width / 2), width], y = [0, width, height];
       for (const box of BLOCKS[glyph]) pen.fillRect(x[box[0]], y[box[1]], x[box[2]] - x[box[0]], y[box[3]] - y[box[1]]);
     } else if (glyph !== 32 && glyph !== 0 && glyph !== 0xa0) {
-      pen.font = fontSize() + "px 'DejaVu Sans Mono', Menlo, Consolas, monospace";
+      pen.font = fontSize(width) + "px 'DejaVu Sans Mono', Menlo, Consolas, monospace";
       pen.textAlign = "center";
       pen.textBaseline = "middle";
-      pen.fillText(String.fromCodePoint(glyph), cellWidth / 2, cellHeight / 2);
+      pen.fillText(String.fromCodePoint(glyph), width / 2, width);
     }
-    tiles.set(value, drawn);
+    tiles.set(key, drawn);
     return drawn;
   }
 
-  // The text's size in the cell, in device pixels.
-  function fontSize() {
-    return Math.min(cellHeight * 0.8, cellWidth / 0.6);
+  // The text's size in a cell `width` device pixels wide: eight tenths of
+  // its height, which leaves a monospace glyph (six tenths of the size
+  // wide) inside the width.
+  function fontSize(width) {
+    return 1.6 * width;
+  }
+
+  // What the canvas shows: strips of the screen, each rows `first` to
+  // `last` and columns `from` to `to`, its cells `size` device pixels wide
+  // and twice that high (whole pixels, the same for every cell of the
+  // strip), its top left cell at `x`, `y` of the canvas.
+  let strips = [];
+
+  function stripOf(row, column) {
+    for (const strip of strips) {
+      if (row >= strip.first && row <= strip.last && column >= strip.from && column <= strip.to) return strip;
+    }
+    return null;
   }
 
   function paint(index) {
-    const column = index % COLUMNS;
-    if (closeUp && (column < CLOSE_FIRST - 1 || column >= CLOSE_FIRST - 1 + CLOSE_COLUMNS)) return;
-    context.drawImage(tile(cells[index]), originX + (index % COLUMNS) * cellWidth,
-                      originY + Math.floor(index / COLUMNS) * cellHeight);
+    const row = Math.floor(index / COLUMNS) + 1, column = index % COLUMNS + 1, strip = stripOf(row, column);
+    if (strip) {
+      context.drawImage(tile(cells[index], strip.size), strip.x + (column - strip.from) * strip.size,
+                        strip.y + (row - strip.first) * 2 * strip.size);
+    }
   }
 
   function paintAll() {
@@ -103,54 +120,115 @@ var quorlPage = (function () {
     if (shown) for (let i = 0; i < cells.length; ++i) paint(i);
   }
 
-  // The canvas covers the display area with a backing store of exactly its
-  // device pixels (as the browser reports them), so nothing is resampled.
-  // The cells take whole device pixels each, the same for every cell, in
-  // the PC's 1:2 shape, centred on a whole device pixel in the border.
-  // Close up, the columns around the switch panel, the readout and the
-  // jump legend (19 to 62) fill the width instead of all 80: the same
-  // cells, larger, for a window too narrow for the whole screen to be read.
-  const CLOSE_FIRST = 19, CLOSE_COLUMNS = 44;
-  let originX = 0, originY = 0, closeUp = false;
-  function layout(width, height) {
-    if (width === canvas.width && height === canvas.height && tiles.size > 0 && laidClose === closeUp) return;
-    laidClose = closeUp;
-    canvas.width = width;
-    canvas.height = height;
-    const columns = closeUp ? CLOSE_COLUMNS : COLUMNS;
-    cellWidth = Math.max(1, Math.min(Math.floor(width / columns), Math.floor(height / (2 * ROWS))));
-    cellHeight = 2 * cellWidth;
-    originX = Math.floor((width - cellWidth * columns) / 2) - (closeUp ? (CLOSE_FIRST - 1) * cellWidth : 0);
-    originY = Math.max(0, Math.floor((height - cellHeight * ROWS) / 2));
-    if (!closeUp) originX = Math.max(0, originX);
-    tiles = new Map();
-    paintAll();
+  // The cell under a point of the page (CSS pixels), as [row, column], or
+  // null off the strips.
+  function cellAt(clientX, clientY) {
+    const box = canvas.getBoundingClientRect(), ratio = canvas.width / box.width;
+    const x = (clientX - box.left) * ratio, y = (clientY - box.top) * ratio;
+    for (const strip of strips) {
+      const column = strip.from + Math.floor((x - strip.x) / strip.size);
+      const row = strip.first + Math.floor((y - strip.y) / (2 * strip.size));
+      if (stripOf(row, column) === strip) return [row, column];
+    }
+    return null;
   }
-  let laidClose = false;
 
-  // A narrow window shows the switches close up unless asked for the
-  // whole screen; its bar names the view and offers the other.
-  const narrow = window.matchMedia("(max-width: 599px)");
-  let wholeAsked = false;
-  function chooseView() {
-    closeUp = narrow.matches && !wholeAsked;
+  // The whole screen: all 80x25 cells at the largest size that fits,
+  // centred on a whole device pixel.
+  function wholeView(width, height) {
+    const size = Math.max(1, Math.min(Math.floor(width / COLUMNS), Math.floor(height / (2 * ROWS))));
+    return [{ first: 1, last: ROWS, from: 1, to: COLUMNS, size, x: Math.max(0, Math.floor((width - size * COLUMNS) / 2)),
+              y: Math.max(0, Math.floor((height - 2 * size * ROWS) / 2)) }];
+  }
+
+  // Close up, what a user needs while stepping, each part at the largest
+  // size that fits: the switch panel (rows 8 to 15, columns 20 to 61, or
+  // 21 to 60 without its sides where that makes the switches larger), then
+  // the readout (row 20) and the jump legend (rows 24 and 25), columns 19
+  // to 63, at the panel's size or the largest that fits the width. The
+  // blank rows between them give up their height first: each gap is at
+  // least half a text row. Where there is room for the screen's own rows
+  // from the top, all show, as the screen has them.
+  const TEXT_FROM = 19, TEXT_TO = 63, TEXT_COLUMNS = TEXT_TO - TEXT_FROM + 1;
+  function closeView(width, height, ratio) {
+    const widest = Math.floor(width / TEXT_COLUMNS);
+    const fit = (columns) => {
+      let size = Math.floor(width / columns);
+      while (size > 1 && 16 * size + 8 * Math.min(size, widest) > height) --size;
+      return Math.max(1, size);
+    };
+    const framed = fit(42), bare = fit(40);
+    const size = framed >= bare || 5 * framed >= FINGER * ratio ? framed : bare;
+    const side = size === framed ? 20 : 21, text = Math.max(1, Math.min(size, widest));
+    const spare = Math.max(0, height - 16 * size - 6 * text);
+    const top = spare >= 28 * text;
+    const gap = top ? [8 * text, 6 * text] : [Math.min(8 * text, Math.floor(spare * 4 / 7)), Math.min(6 * text, Math.floor(spare * 3 / 7))];
+    // Aligned column for column where both sizes are the same.
+    const textX = Math.floor((width - TEXT_COLUMNS * text) / 2);
+    const panelX = size === text ? textX + (side - TEXT_FROM) * text : Math.floor((width - (82 - 2 * side) * size) / 2);
+    let y = Math.max(0, Math.floor((height - 16 * size - 6 * text - gap[0] - gap[1] - (top ? 14 * text : 0)) / 2));
+    const view = [];
+    const add = (first, last, from, to, cell, x) => {
+      view.push({ first, last, from, to, size: cell, x, y });
+      y += (last - first + 1) * 2 * cell;
+    };
+    if (top) add(1, 7, TEXT_FROM, TEXT_TO, text, textX);
+    add(8, 15, side, 81 - side, size, panelX);
+    y += gap[0];
+    add(20, 20, TEXT_FROM, TEXT_TO, text, textX);
+    y += gap[1];
+    add(24, 25, TEXT_FROM, TEXT_TO, text, textX);
+    return view;
+  }
+
+  // The whole screen where its switches are a finger's width (44 CSS
+  // pixels: five cells) and so its text is large enough to read; else the
+  // switches close up, with the bar that names the view and offers the
+  // other. The canvas covers the display area with a backing store of
+  // exactly its device pixels (as the browser reports them), so nothing is
+  // resampled.
+  const FINGER = 44;
+  const view = document.getElementById("view");
+  let closeUp = false, wholeAsked = false, laid = "";
+
+  function chooseView(later) {
+    const ratio = window.devicePixelRatio || 1, box = canvas.getBoundingClientRect(), bar = view.getBoundingClientRect();
+    // The whole screen would have the bar's height too where it stands above.
+    const above = bar.height > 0 && bar.left < box.right && bar.right > box.left ? bar.height : 0;
+    const whole = wholeView(Math.round(box.width * ratio), Math.round((box.height + above) * ratio))[0].size * 5 >= FINGER * ratio;
+    closeUp = !whole && !wholeAsked;
+    const state = whole ? "off" : "on";
+    // (From inside a resize observer the bar changes in the next frame,
+    // which the observer then sees.)
+    if (view.dataset.bar !== state) {
+      if (later) requestAnimationFrame(() => { view.dataset.bar = state; });
+      else view.dataset.bar = state;
+    }
     document.getElementById("view-name").textContent = closeUp ? "Switches up close" : "Whole screen";
     document.getElementById("view-change").textContent = closeUp ? "Whole screen" : "Switches up close";
-    if (document.getElementById("again").hidden) {
+    if (!over) {
       canvas.setAttribute("aria-label", "The program's screen" + (closeUp ? ", close up" : "") +
                           ": the eight address switches of a Quorl adapter. Tap a switch to flip it.");
     }
   }
+
+  function layout(width, height) {
+    chooseView(true);
+    const ratio = window.devicePixelRatio || 1, key = [width, height, ratio, closeUp].join();
+    if (key === laid) return;
+    laid = key;
+    canvas.width = width;
+    canvas.height = height;
+    strips = closeUp ? closeView(width, height, ratio) : wholeView(width, height);
+    tiles = new Map();
+    paintAll();
+  }
+
   document.getElementById("view-change").addEventListener("click", () => {
     wholeAsked = closeUp;
-    chooseView();
     layoutFromCss();
   });
-  narrow.addEventListener("change", () => {
-    chooseView();
-    layoutFromCss();
-  });
-  chooseView();
+  addEventListener("resize", () => chooseView(false));
 
   function layoutFromCss() {
     const ratio = window.devicePixelRatio || 1, box = canvas.getBoundingClientRect();
@@ -196,10 +274,7 @@ var quorlPage = (function () {
       display.style.background = palette[border];
       paintAll();
     }
-    if (first) {
-      stats.firstFullScreen = performance.now();
-      setTimeout(() => { if (!audio) makeAudio(); }, 0);
-    }
+    if (first) stats.firstFullScreen = performance.now();
     stats.frames += 1;
     stats.changedCells = changed;
     stats.lastShow = performance.now();
@@ -293,36 +368,76 @@ var quorlPage = (function () {
     });
   }
 
+  // A press on the screen acts as a button does: the primary button or one
+  // finger, let go on the press area it went down on without having left
+  // it. Another button, a second finger, a move off the area or the
+  // browser taking the gesture (a scroll) press nothing. The program names
+  // its areas, one number a cell (0: none).
+  let areas = new Uint8Array(COLUMNS * ROWS), pressed = null;
+  const fingers = new Set();
+  function areaAt(event) {
+    const at = cellAt(event.clientX, event.clientY);
+    return at ? areas[(at[0] - 1) * COLUMNS + at[1] - 1] : 0;
+  }
   canvas.addEventListener("pointerdown", (event) => {
-    const box = canvas.getBoundingClientRect(), ratio = canvas.width / box.width;
-    const column = Math.floor(((event.clientX - box.left) * ratio - originX) / cellWidth) + 1;
-    const row = Math.floor(((event.clientY - box.top) * ratio - originY) / cellHeight) + 1;
-    if (column < 1 || column > COLUMNS || row < 1 || row > ROWS) return;
+    fingers.add(event.pointerId);
+    const at = cellAt(event.clientX, event.clientY), area = areaAt(event);
+    pressed = fingers.size === 1 && event.button === 0 && area ? { id: event.pointerId, area, at } : null;
+    if (!pressed) return;
     event.preventDefault();
-    push({ row, column });
+    canvas.setPointerCapture(event.pointerId);
+  });
+  canvas.addEventListener("pointermove", (event) => {
+    if (pressed && event.pointerId === pressed.id && areaAt(event) !== pressed.area) pressed = null;
+  });
+  canvas.addEventListener("pointerup", (event) => {
+    fingers.delete(event.pointerId);
+    if (pressed && event.pointerId === pressed.id && areaAt(event) === pressed.area) {
+      push({ row: pressed.at[0], column: pressed.at[1] });
+    }
+    pressed = null;
+  });
+  canvas.addEventListener("pointercancel", (event) => {
+    fingers.delete(event.pointerId);
+    pressed = null;
   });
 
   // ---- the speaker ----
 
   // Browsers start audio only after a gesture: the first key or tap
-  // resumes the context. It is made once the first screen shows, so that
-  // the sound device is already opening (which takes Firefox up to two
-  // seconds) while the page waits for that first key. Tones started before it runs wait, then
-  // sound one after the other at their own lengths; every tone starts when
-  // the last ends.
-  let audio = null;
+  // resumes the context. Making it takes tens of milliseconds of the main
+  // thread, so it is made neither on the way to the first screen nor on a
+  // key's, but in a task of its own at the first sign of a user (the
+  // pointer moving or touching, the focus, a key), so that the sound device
+  // is already opening (which takes Firefox up to two seconds) while the
+  // first key comes. Tones started before it runs wait, then sound one
+  // after the other at their own lengths; every tone starts when the last
+  // ends.
+  let audio = null, unlocked = false;
   let waitingTones = [];
   let lastToneEnds = 0;
   const tones = [];
+  const PRESENCE = ["pointermove", "pointerdown", "keydown", "focusin"];
 
   function makeAudio() {
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (Context) audio = new Context();
+    if (!audio && Context) {
+      audio = new Context();
+      stats.audioMade = performance.now();
+    }
+    if (unlocked) unlockAudio();
   }
+  function soon() {
+    for (const type of PRESENCE) removeEventListener(type, soon, true);
+    setTimeout(makeAudio, 0);
+  }
+  for (const type of PRESENCE) addEventListener(type, soon, true);
 
   function unlockAudio() {
-    if (!audio) makeAudio();
-    if (audio && audio.state !== "running") audio.resume().then(playWaiting, () => {});
+    unlocked = true;
+    // (A context made after a gesture may run already: then the tones
+    // waiting for it play at once.)
+    if (audio) audio.resume().then(playWaiting, () => {});
   }
 
   // A square wave of `hertz` from `at` for `seconds`, into `destination`:
@@ -372,7 +487,7 @@ var quorlPage = (function () {
     describe("");
     sheet("");
     document.getElementById("keys").hidden = true;
-    document.getElementById("view").hidden = true;
+    view.hidden = true;
     canvas.setAttribute("aria-label", "The program has ended.");
     const again = document.getElementById("again");
     again.hidden = false;
@@ -406,20 +521,24 @@ var quorlPage = (function () {
     document.getElementById("notice").textContent = message;
   }
 
+  function pressAreas(cellAreas) {
+    areas = Uint8Array.from(cellAreas);
+  }
+
   function setPalette(rgb) {
     palette = [];
     for (let i = 0; i < 16; ++i) palette.push("rgb(" + rgb[3 * i] + "," + rgb[3 * i + 1] + "," + rgb[3 * i + 2] + ")");
   }
 
-  // Where the cells are, in device pixels of the page, and which columns
-  // show.
+  // Where the cells are: the canvas's place in device pixels of the page,
+  // the strips, and the least target and text size of the view in CSS
+  // pixels.
   function geometry() {
     const box = canvas.getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
-    return { left: Math.round(box.left * ratio) + originX, top: Math.round(box.top * ratio) + originY,
-             width: cellWidth * COLUMNS, height: cellHeight * ROWS, cellWidth, cellHeight, ratio,
-             firstColumn: closeUp ? CLOSE_FIRST : 1, lastColumn: closeUp ? CLOSE_FIRST + CLOSE_COLUMNS - 1 : COLUMNS,
-             closeUp, fontSize: fontSize() / ratio,
-             backing: [canvas.width, canvas.height], css: [box.width, box.height] };
+    const panel = strips.find((strip) => strip.first <= 9 && strip.last >= 14);
+    return { left: Math.round(box.left * ratio), top: Math.round(box.top * ratio), strips, ratio, closeUp,
+             target: 5 * panel.size / ratio, fontSize: Math.min(...strips.map((strip) => fontSize(strip.size))) / ratio,
+             backing: [canvas.width, canvas.height], css: [box.width, box.height], place: [box.left, box.top] };
   }
 
   // A new pixel ratio at the same CSS size (a window moved to another
@@ -432,6 +551,7 @@ var quorlPage = (function () {
     }, { once: true });
   }
 
+  chooseView(false);
   layoutFromCss();
   watchSize();
   watchRatio();
@@ -441,7 +561,7 @@ var quorlPage = (function () {
   }
 
   return {
-    show, tone, ended, waitInput, nextInput, describe, sheet, fragmentError, palette: setPalette,
+    show, tone, ended, waitInput, nextInput, describe, sheet, fragmentError, palette: setPalette, pressAreas,
     squareWave, geometry, stats, tones, cells: () => Array.from(cells), border: () => border,
     over: () => over, inputsWaiting: () => inputs.length, presses,
   };
