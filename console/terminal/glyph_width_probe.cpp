@@ -2,7 +2,11 @@
 
 namespace quorl {
 
-std::string GlyphWidthProbe::request() { return "\x1b[2H\u2550\x1b[6n"; }
+// The two blanks after the question take the glyph off both its cells
+// again: mlterm's erase of the whole screen in colour leaves the right
+// half of a wide glyph as it was, in its own background, until a resize.
+// The answer gives the column the glyph left, before the blanks move it.
+std::string GlyphWidthProbe::request() { return "\x1b[2H\u2550\x1b[6n\r  "; }
 
 // A glyph one cell wide leaves the cursor in column 2. The row is not
 // looked at: a terminal of one row answers row 1.

@@ -13,8 +13,8 @@ namespace quorl {
 
 class GlyphWidthProbe {
 public:
-    // The bytes that ask: the glyph, then CSI 6 n. The first frame paints
-    // over the glyph.
+    // The bytes that ask: the glyph, then CSI 6 n, then two blanks over
+    // the glyph's cells. The first frame paints over them.
     [[nodiscard]] static std::string request();
 
     // Whether the answer shows the glyph two cells wide.

@@ -32,13 +32,17 @@ public:
     // asked; later, bytes that look like it are keys. A way out waits for
     // it as long, so that it does not reach the shell.
     static constexpr std::chrono::milliseconds kAnswerWait{1000};
-    // How long the first frame waits for the answer where the terminal is
-    // known to answer soon; elsewhere it does not wait.
-    static constexpr std::chrono::milliseconds kFirstFrameWait{100};
+    // Where the terminal is known to answer soon, the first frame goes out
+    // at once with every glyph outside ASCII (the box, block and arrow
+    // glyphs, which may be two cells wide) left blank, and they follow as
+    // the answer says, or as they are if it has not come in this time:
+    // nothing is drawn misplaced, and nothing waits.
+    static constexpr std::chrono::milliseconds kGlyphsHeldAtMost{100};
 
 private:
     void ask(std::string& frame);
-    void awaitAnswerBriefly();
+    // `screen` with those glyphs blank, in their cells' colours.
+    const ScreenBuffer& withoutGlyphsOutsideAscii(const ScreenBuffer& screen);
     void readUntilAnswered(Clock::time_point until);
     void takeAnswer();
     void stopAwaitingAnswer();
@@ -55,6 +59,9 @@ private:
     // answer turns the presenter to the ASCII stand-ins.
     bool probeSent_ = false;
     Clock::time_point answerDue_{};
+    bool glyphsHeld_ = false;
+    Clock::time_point glyphsHeldUntil_{};
+    ScreenBuffer held_;  // kept, as frame_ is
     std::string bells_;  // bell bytes due with the next frame
     std::string frame_;  // kept, so that its buffer serves every frame
     TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made
