@@ -25,8 +25,8 @@ struct TerminalProfile {
     bool checkGlyphWidth = false;
     // The terminal is known by its own marker to answer that question
     // within a few tens of milliseconds (VTE takes about 25, xterm and
-    // mlterm 2): the first frame waits briefly for the answer, so that it
-    // is drawn once, in the right glyphs.
+    // mlterm 2): the first frame goes out at once without the glyphs that
+    // may be wide, and they follow as the answer says.
     bool answersSoon = false;
     // The Linux console itself: no alternate screen, bright backgrounds
     // unavailable, bell pitch and length settable.
@@ -46,6 +46,14 @@ struct TerminalProfile {
     // Clicks are reported (SGR form, no motion): the terminal is known to
     // send them, and the user has not turned them off.
     bool mouseReports = false;
+    // Large frames are bracketed by synchronized output (?2026), which the
+    // terminal is known to implement; a terminal that does not may complain
+    // of every bracket on its own standard error (st does).
+    bool synchronizedOutput = false;
+    // On the alternate screen the terminal sends the wheel as arrow keys
+    // (alternate scroll, on by default) and obeys ?1007l: it is turned off
+    // while the program runs and on again at every way out.
+    bool alternateScroll = false;
     KeyDecoder::Options keys{};
 };
 
