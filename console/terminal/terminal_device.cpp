@@ -24,8 +24,12 @@ TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profil
 void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
     if (profile_.checkGlyphWidth && profile_.answersSoon && !probeSent_) {
-        glyphsHeld_ = true;
-        glyphsHeldUntil_ = terminal_.now() + kGlyphsHeldAtMost;
+        if (profile_.answersAtOnce) {
+            awaitAnswerBriefly();
+        } else {
+            glyphsHeld_ = true;
+            glyphsHeldUntil_ = terminal_.now() + kGlyphsHeldAtMost;
+        }
     }
     shownSize_ = terminal_.size();
     presenter_.render(glyphsHeld_ ? withoutGlyphsOutsideAscii(screen) : screen, shownSize_, frame_);
@@ -96,6 +100,16 @@ void TerminalDevice::ask(std::string& frame) {
                                            lastInput_ = terminal_.now();
                                            return !decoder_.awaitingReport();
                                        }});
+}
+
+// The question goes out alone, and the first frame waits for the answer a
+// short while.
+void TerminalDevice::awaitAnswerBriefly() {
+    std::string question;
+    ask(question);
+    terminal_.write(question);
+    readUntilAnswered(terminal_.now() + kFirstFrameWait);
+    takeAnswer();
 }
 
 const ScreenBuffer& TerminalDevice::withoutGlyphsOutsideAscii(const ScreenBuffer& screen) {

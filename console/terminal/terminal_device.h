@@ -32,15 +32,20 @@ public:
     // asked; later, bytes that look like it are keys. A way out waits for
     // it as long, so that it does not reach the shell.
     static constexpr std::chrono::milliseconds kAnswerWait{1000};
-    // Where the terminal is known to answer soon, the first frame goes out
-    // at once with every glyph outside ASCII (the box, block and arrow
-    // glyphs, which may be two cells wide) left blank, and they follow as
-    // the answer says, or as they are if it has not come in this time:
-    // nothing is drawn misplaced, and nothing waits.
+    // Where the terminal is known to answer at once (xterm, mlterm: about
+    // 2 ms), the first frame waits this long at most for the answer, and
+    // goes out once, in the right glyphs.
+    static constexpr std::chrono::milliseconds kFirstFrameWait{100};
+    // Where it is known to answer soon but not at once (VTE: 20 to 50 ms),
+    // the first frame goes out at once with every glyph outside ASCII (the
+    // box, block and arrow glyphs, which may be two cells wide) left blank,
+    // and they follow as the answer says, or as they are if it has not come
+    // in this time: nothing is drawn misplaced, and nothing waits.
     static constexpr std::chrono::milliseconds kGlyphsHeldAtMost{100};
 
 private:
     void ask(std::string& frame);
+    void awaitAnswerBriefly();
     // `screen` with those glyphs blank, in their cells' colours.
     const ScreenBuffer& withoutGlyphsOutsideAscii(const ScreenBuffer& screen);
     void readUntilAnswered(Clock::time_point until);

@@ -11,8 +11,9 @@ std::string enterSequence(const TerminalProfile& profile) {
     out += "\x1b(B\x0f\x1b[4l\x1b[?6l\x1b[r";
     // Presses and releases only, in decimal: no motion, and no column limit.
     if (profile.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
-    // The wheel is no key: without this it steps the address where clicks
-    // are left to the terminal, and with Shift held where they are not.
+    // The wheel is no key: where clicks are left to the terminal it would
+    // step the address. Where they are reported, so is the wheel, and the
+    // mode does nothing; it is sent either way, for one rule at every start.
     if (profile.alternateScroll) out += "\x1b[?1007l";
     return out;
 }

@@ -256,6 +256,9 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
     profile.answersSoon =
         profile.checkGlyphWidth && (isSet(environment.xtermVersion) || !environment.otherTerminalMarkers.empty());
+    const bool mltermItself = environment.otherTerminalMarkers == std::vector<std::string>{"MLTERM"} &&
+                              !isSet(environment.xtermVersion);
+    profile.answersAtOnce = profile.answersSoon && (isXtermItself(environment) || mltermItself);
     const Features features = featuresOf(term, {.environment = environment,
                                                 .inTmux = isSet(environment.tmux),
                                                 .inScreen = isSet(environment.sty),

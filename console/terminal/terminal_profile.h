@@ -24,10 +24,13 @@ struct TerminalProfile {
     // Off where the glyphs are ASCII or the user has said which to draw.
     bool checkGlyphWidth = false;
     // The terminal is known by its own marker to answer that question
-    // within a few tens of milliseconds (VTE takes about 25, xterm and
-    // mlterm 2): the first frame goes out at once without the glyphs that
-    // may be wide, and they follow as the answer says.
+    // within a few tens of milliseconds (VTE takes 20 to 50): the first
+    // frame goes out at once without the glyphs that may be wide, and they
+    // follow as the answer says. Where it answers at once (xterm itself and
+    // mlterm, about 2), the first frame waits for the answer instead and
+    // goes out once, whole, which costs fewer bytes.
     bool answersSoon = false;
+    bool answersAtOnce = false;
     // The Linux console itself: no alternate screen, bright backgrounds
     // unavailable, bell pitch and length settable.
     bool linuxConsole = false;

@@ -200,6 +200,44 @@ TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
     }
 }
 
+// Where the terminal is known to answer at once, the question goes out
+// alone and the first frame waits for the answer (a short while at most):
+// a wide terminal never sees the Unicode glyphs of a first frame, and a
+// terminal that does not answer after all gets them once the wait is over.
+TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereTheAnswerComesAtOnce) {
+    const struct {
+        const char* label;
+        std::vector<Step> script;
+        bool ascii;
+        milliseconds firstFrameAfter;
+    } cases[] = {
+        {"wide, answered in 25 ms", {{25ms, "\x1b[2;3R"}}, true, 25ms},
+        {"narrow, answered in 2 ms", {{2ms, "\x1b[2;2R"}}, false, 2ms},
+        {"no answer", {}, false, TerminalDevice::kFirstFrameWait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalProfile profile;
+        profile.checkGlyphWidth = true;
+        profile.answersSoon = true;
+        profile.answersAtOnce = true;
+        ScriptedTerminal terminal(c.script);
+        TerminalDevice device(terminal, profile);
+        TextConsole console(device);
+        console.clearScreen();
+        console.writeText("\xC9\xCD\xBB");
+        const auto start = terminal.now();
+        console.present();
+        EXPECT_EQ(terminal.now() - start, c.firstFrameAfter);
+        const std::string& output = terminal.output();
+        const std::size_t asked = output.find("\x1b[6n");
+        ASSERT_NE(asked, std::string::npos);
+        const std::string frame = output.substr(asked + 4);
+        EXPECT_EQ(frame.find("\u2554") == std::string::npos, c.ascii) << "the first frame's glyphs";
+        EXPECT_EQ(frame.find("+=+") != std::string::npos, c.ascii);
+    }
+}
+
 bool anyGlyphOutsideAscii(const ScreenModel& screen) {
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -210,8 +248,8 @@ bool anyGlyphOutsideAscii(const ScreenModel& screen) {
     return false;
 }
 
-// Where the terminal is known to answer soon, the first frame goes out at
-// once with the glyphs outside ASCII left blank, and they follow as the
+// Where the terminal is known to answer soon but not at once (VTE), the
+// first frame goes out at once with the glyphs outside ASCII left blank, and they follow as the
 // answer says (or, with no answer, once the hold is over): a terminal that
 // draws them wide never shows one, however its screen is caught between
 // writes, and none waits for the answer to see the rest of the screen.
@@ -267,8 +305,8 @@ TEST(GlyphWidth, WhereAnAnswerComesSoonTheFirstFrameWaitsForNothing) {
 // overflows its rows; the repaint after the wide answer leaves nothing of
 // it, at 80x25 and in a larger terminal, with and without erases and REP.
 // Nor of the question's own glyph, where the first frame held the glyphs
-// back, on a terminal whose erase of the screen leaves the right half of a
-// wide glyph (mlterm --ac=2).
+// back or waited for the answer, on a terminal whose erase of the screen
+// leaves the right half of a wide glyph (mlterm --ac=2).
 TEST(GlyphWidth, TheRepaintAfterAWideAnswerLeavesNoStrayCell) {
     const struct {
         const char* label;
@@ -276,18 +314,22 @@ TEST(GlyphWidth, TheRepaintAfterAWideAnswerLeavesNoStrayCell) {
         bool erases;
         bool answersSoon = false;
         bool keepsRightHalves = false;
+        bool answersAtOnce = false;
     } cases[] = {
         {"80x25, erases and REP", {25, 80}, true},
         {"100x30, erases and REP", {30, 100}, true},
         {"100x30, every cell written", {30, 100}, false},
         {"80x25, glyphs held, an erase that leaves right halves", {25, 80}, true, true, true},
         {"100x30, glyphs held, an erase that leaves right halves", {30, 100}, true, true, true},
+        {"80x25, the first frame waiting, an erase that leaves right halves (mlterm)", {25, 80}, true, true, true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TerminalProfile profile;
         profile.checkGlyphWidth = true;
         profile.answersSoon = c.answersSoon;
+        profile.answersAtOnce = c.answersAtOnce;
         profile.eraseInColour = profile.eraseCharacters = profile.repeatCharacter = c.erases;
         ScriptedTerminal terminal({{1ms, "\x1b[2;3R"}, {1ms, "\x1b[A"}}, c.size);
         TerminalDevice device(terminal, profile);

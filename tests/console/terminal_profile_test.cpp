@@ -234,29 +234,37 @@ private:
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-// The first frame holds back the glyphs that may be wide only where the
-// terminal's own marker says the answer comes soon, and only where it is asked.
+// The first frame waits for the glyph-width answer only where the
+// terminal's own marker says it answers at once, and holds back the glyphs
+// that may be wide where it says the answer comes soon; only where it is
+// asked.
 TEST(TerminalProfile, AnAnswerIsWaitedForOnlyWhereTheTerminalIsKnown) {
-    const auto marked = [](Environment e, const char* marker) {
-        e.otherTerminalMarkers = {marker};
+    const auto marked = [](Environment e, std::vector<std::string> markers) {
+        e.otherTerminalMarkers = std::move(markers);
         return e;
     };
     const struct {
         const char* label;
         Environment environment;
         bool answersSoon;
+        bool atOnce;
     } cases[] = {
-        {"xterm itself", env("xterm"), true},
-        {"VTE", marked(borrowed(env("xterm-256color")), "VTE_VERSION"), true},
-        {"mlterm", marked(env("mlterm"), "MLTERM"), true},
-        {"a borrowed xterm name, no marker", borrowed(env("xterm-256color")), false},
-        {"mlterm without its marker", env("mlterm"), false},
-        {"VTE with ASCII glyphs: nothing asked", with(marked(env("xterm"), "VTE_VERSION"), &Environment::glyphs, "ascii"),
+        {"xterm itself", env("xterm"), true, true},
+        {"VTE", marked(borrowed(env("xterm-256color")), {"VTE_VERSION"}), true, false},
+        {"kitty", marked(borrowed(env("xterm-kitty")), {"KITTY_WINDOW_ID"}), true, false},
+        {"mlterm", marked(env("mlterm"), {"MLTERM"}), true, true},
+        {"XTERM_VERSION beside VTE_VERSION: either may draw", marked(env("xterm-256color"), {"VTE_VERSION"}), true,
          false},
+        {"MLTERM beside VTE_VERSION", marked(env("mlterm"), {"VTE_VERSION", "MLTERM"}), true, false},
+        {"a borrowed xterm name, no marker", borrowed(env("xterm-256color")), false, false},
+        {"mlterm without its marker", env("mlterm"), false, false},
+        {"VTE with ASCII glyphs: nothing asked",
+         with(marked(env("xterm"), {"VTE_VERSION"}), &Environment::glyphs, "ascii"), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(profileFor(c.environment).answersSoon, c.answersSoon);
+        EXPECT_EQ(profileFor(c.environment).answersAtOnce, c.atOnce);
     }
 }
 
