@@ -1,11 +1,13 @@
 // What the glyph-width question costs, on pseudo-terminals that answer it
-// as chosen: the time from start to the end of the first screen with the
-// question off, asked of a terminal not known to answer soon (the first
-// frame goes out with it), and asked of one known to answer soon (the first
-// frame waits for the answer) that answers at once, in 2 ms, in 25 ms or
-// never; then a paste of "ESC [ 2 ;" and 8 MiB of digits while no answer
-// has come: how long until Esc has ended the program, and its peak memory.
-// Each start-up figure is the median of --rounds runs.
+// as chosen: from the start to the first frame and to the whole screen
+// (the box glyphs drawn), with the question off, asked of a terminal not
+// known to answer soon, asked of one known to answer soon (VTE_VERSION
+// set) that answers at once, in 2, 20, 25 or 50 ms, or never, and of one
+// known to answer at once (XTERM_VERSION) that does or never does; then a paste
+// of "ESC [ 2 ;" and 8 MiB of digits while no answer has come: how long
+// until Esc has ended the program, and its peak memory. Each start-up
+// figure is the median of --rounds runs. Any build of the program may be
+// measured, so that one start can be set beside another's.
 //
 // Usage: answer_bench [BINARY] [--rounds N]
 #include <algorithm>
@@ -37,17 +39,29 @@ SpawnOptions optionsFor(const std::string& binary, std::vector<std::string> extr
     return options;
 }
 
-// From the fork to the last byte of the first screen, a frame large enough
-// to end in the close of synchronized output.
-double startupMs(const SpawnOptions& options) {
+struct Startup {
+    double firstFrameMs = 0;   // from the fork to the last byte of the first frame (the readout in it)
+    double wholeScreenMs = 0;  // and of the frame that completes the screen (a body's lower corner in it)
+};
+
+Startup startup(const SpawnOptions& options) {
     PtySession session(options);
-    const auto answer = session.collectUntil(
-        [](std::string_view bytes) { return bytes.find("\x1b[?2026l") != std::string_view::npos; }, 1ms,
-        Clock::now() + 5s);
-    const double ms = std::chrono::duration<double, std::milli>(answer.lastByte - session.started()).count();
+    const auto has = [](std::string_view part) {
+        return [part](std::string_view bytes) { return bytes.find(part) != std::string_view::npos; };
+    };
+    const auto ms = [&](Clock::time_point at) {
+        return std::chrono::duration<double, std::milli>(at - session.started()).count();
+    };
+    constexpr std::string_view kReadout = "Node Address";
+    constexpr std::string_view kLowerRightCorner = "\u255d";
+    const auto first = session.collectUntil(has(kReadout), 1ms, Clock::now() + 5s);
+    Startup times{ms(first.lastByte), ms(first.lastByte)};
+    if (!has(kLowerRightCorner)(first.bytes)) {
+        times.wholeScreenMs = ms(session.collectUntil(has(kLowerRightCorner), 1ms, Clock::now() + 5s).lastByte);
+    }
     session.send("\x1b");
     session.waitForEnd();
-    return ms;
+    return times;
 }
 
 double median(std::vector<double> values) {
@@ -69,26 +83,34 @@ int main(int argc, char** argv) {
         }
     }
     const std::vector<AnswerPiece> atOnce = quorl::pty::narrowAnswer();
+    const auto narrowIn = [](std::chrono::milliseconds after) { return std::vector<AnswerPiece>{{after, "\x1b[2;2R"}}; };
     const struct {
         const char* label;
         std::vector<std::string> environment;
         std::vector<AnswerPiece> answer;
     } startups[] = {
         {"question off (QUORL_SWITCHES_GLYPHS=unicode)", {"QUORL_SWITCHES_GLYPHS=unicode"}, atOnce},
-        {"asked with the first frame, answered at once", {}, atOnce},
-        {"asked with the first frame, never answered", {}, {}},
-        {"first frame waits (VTE_VERSION), answered at once", {"VTE_VERSION=7006"}, atOnce},
-        {"first frame waits (VTE_VERSION), answered in 2 ms", {"VTE_VERSION=7006"}, {{2ms, "\x1b[2;2R"}}},
-        {"first frame waits (VTE_VERSION), answered in 25 ms", {"VTE_VERSION=7006"}, {{25ms, "\x1b[2;2R"}}},
-        {"first frame waits (VTE_VERSION), never answered", {"VTE_VERSION=7006"}, {}},
+        {"no marker, answered at once", {}, atOnce},
+        {"no marker, never answered", {}, {}},
+        {"VTE_VERSION, answered at once", {"VTE_VERSION=7006"}, atOnce},
+        {"VTE_VERSION, answered in 2 ms", {"VTE_VERSION=7006"}, narrowIn(2ms)},
+        {"VTE_VERSION, answered in 20 ms", {"VTE_VERSION=7006"}, narrowIn(20ms)},
+        {"VTE_VERSION, answered in 25 ms", {"VTE_VERSION=7006"}, narrowIn(25ms)},
+        {"VTE_VERSION, answered in 50 ms (tilix)", {"VTE_VERSION=7006"}, narrowIn(50ms)},
+        {"VTE_VERSION, never answered", {"VTE_VERSION=7006"}, {}},
+        {"XTERM_VERSION, answered in 2 ms", {"XTERM_VERSION=XTerm(379)"}, narrowIn(2ms)},
+        {"XTERM_VERSION, never answered", {"XTERM_VERSION=XTerm(379)"}, {}},
     };
-    std::printf("%-56s %10s\n", "start-up to the end of the first screen", "median ms");
-    for (const auto& startup : startups) {
-        std::vector<double> times;
+    std::printf("%-48s %14s %14s\n", "start-up, median ms", "first frame", "whole screen");
+    for (const auto& row : startups) {
+        std::vector<double> first;
+        std::vector<double> whole;
         for (int round = 0; round < rounds; ++round) {
-            times.push_back(startupMs(optionsFor(binary, startup.environment, startup.answer)));
+            const Startup times = startup(optionsFor(binary, row.environment, row.answer));
+            first.push_back(times.firstFrameMs);
+            whole.push_back(times.wholeScreenMs);
         }
-        std::printf("%-56s %10.2f\n", startup.label, median(times));
+        std::printf("%-48s %14.2f %14.2f\n", row.label, median(first), median(whole));
         std::fflush(stdout);
     }
 

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame_minimum.h"
@@ -55,14 +56,26 @@ Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xterm
 
 // A memory terminal that notes where the output stood each time input was
 // read: the frame for a burst is what was written after it was read and
-// before the next one was.
+// before the next one was. It answers the glyph-width question at once,
+// narrow, as xterm does, and that answer is no burst.
 class RecordingTerminal final : public quorl::Terminal {
 public:
     explicit RecordingTerminal(const std::vector<std::string>& bursts) {
         for (const std::string& burst : bursts) inner_.addInput(burst, std::chrono::milliseconds(1));
     }
-    void write(std::string_view bytes) override { inner_.write(bytes); }
+    void write(std::string_view bytes) override {
+        inner_.write(bytes);
+        if (!asked_ && bytes.find("\x1b[6n") != std::string_view::npos) {
+            asked_ = true;
+            answer_ = "\x1b[2;2R";
+        }
+    }
     TerminalInput read(std::optional<std::chrono::milliseconds> timeout) override {
+        if (!answer_.empty()) {
+            TerminalInput answer;
+            answer.bytes = std::exchange(answer_, {});
+            return answer;
+        }
         TerminalInput input = inner_.read(timeout);
         if (!input.bytes.empty() || input.closed) marks_.push_back(inner_.output().size());
         return input;
@@ -77,6 +90,8 @@ public:
 private:
     MemoryTerminal inner_;
     std::vector<std::size_t> marks_;
+    bool asked_ = false;
+    std::string answer_;
 };
 
 // The output of a run with the bursts (each arriving a moment after the one
@@ -262,6 +277,15 @@ int run(int argc, char** argv) {
         terminalOf("xterm-kitty", "xterm-kitty", false, false, "truecolor"),
         terminalOf("alacritty", "alacritty", false, false, "truecolor"),
         terminalOf("mlterm", "mlterm", false),
+        // VTE's first frame holds back the glyphs that may be wide, which
+        // follow the answer in a frame of their own.
+        Terminal{"VTE (24-bit)", [] {
+                     Environment environment;
+                     environment.term = "xterm-256color";
+                     environment.colorTerm = "truecolor";
+                     environment.otherTerminalMarkers = {"VTE_VERSION"};
+                     return profileFor(environment);
+                 }()},
         Terminal{"windows", windowsConsoleProfile(false, true)},
         Terminal{"windows+REP", [] {
                      TerminalProfile profile = windowsConsoleProfile(false, true);

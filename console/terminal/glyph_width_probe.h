@@ -19,8 +19,8 @@ public:
     // The row the glyph is written in, and so the row the answer names.
     static constexpr int kRow = 2;
 
-    // The bytes that ask: the glyph, then CSI 6 n and CSI c. The first
-    // frame paints over the glyph.
+    // The bytes that ask: the glyph, then CSI 6 n, two blanks over the
+    // glyph's cells, and CSI c. The first frame paints over the blanks.
     [[nodiscard]] static std::string request();
 
     // Whether the answer shows the glyph two cells wide.

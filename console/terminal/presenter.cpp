@@ -13,8 +13,8 @@
 namespace quorl {
 namespace {
 
-// Frames this large are bracketed by synchronized output so a terminal that
-// knows it shows them at once; others ignore the brackets.
+// Frames this large are bracketed by synchronized output, where the
+// terminal knows it, so that it shows them at once.
 constexpr std::size_t kSynchronizedFrameBytes = 1024;
 
 void synchronize(std::string& frame) {
@@ -640,7 +640,7 @@ void Presenter::render(const ScreenBuffer& screen, TerminalSize size, std::strin
         nothingKnown_ = false;
         collectChanges(screen, false);
         paintAfterErase(frame);
-        synchronize(frame);
+        if (profile_.synchronizedOutput) synchronize(frame);
         return;
     }
     nothingKnown_ = false;
@@ -663,7 +663,7 @@ void Presenter::render(const ScreenBuffer& screen, TerminalSize size, std::strin
     } else {
         paintInBestOrder(frame);
     }
-    synchronize(frame);
+    if (profile_.synchronizedOutput) synchronize(frame);
 }
 
 }  // namespace quorl

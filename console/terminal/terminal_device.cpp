@@ -23,9 +23,16 @@ TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profil
 
 void TerminalDevice::show(const ScreenBuffer& screen) {
     if (released_) return;
-    if (profile_.checkGlyphWidth && profile_.answersSoon && !probeSent_) awaitAnswerBriefly();
+    if (profile_.checkGlyphWidth && profile_.answersSoon && !probeSent_) {
+        if (profile_.answersAtOnce) {
+            awaitAnswerBriefly();
+        } else {
+            glyphsHeld_ = true;
+            glyphsHeldUntil_ = terminal_.now() + kGlyphsHeldAtMost;
+        }
+    }
     shownSize_ = terminal_.size();
-    presenter_.render(screen, shownSize_, frame_);
+    presenter_.render(glyphsHeld_ ? withoutGlyphsOutsideAscii(screen) : screen, shownSize_, frame_);
     if (profile_.checkGlyphWidth && !probeSent_ && !frame_.empty()) ask(frame_);
     frame_ += bells_;
     bells_.clear();
@@ -50,6 +57,10 @@ void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out)
                                                    : ceilMilliseconds(*prefixWait - (terminal_.now() - lastInput_));
         timeout = timeout ? std::min(*timeout, left) : left;
     }
+    if (glyphsHeld_) {
+        const milliseconds left = ceilMilliseconds(glyphsHeldUntil_ - terminal_.now());
+        timeout = timeout ? std::min(*timeout, left) : left;
+    }
     TerminalInput input = terminal_.read(timeout);
     // Past their wait the answers are not waited for any more; one that
     // still comes is read as an answer all the same.
@@ -59,6 +70,8 @@ void TerminalDevice::read(std::optional<milliseconds> timeout, DeviceInput& out)
         lastInput_ = terminal_.now();
     }
     takeAnswer();
+    // The next frame draws them, as the answer says or, without one, as they are.
+    if (glyphsHeld_ && (!decoder_.awaitingReport() || terminal_.now() >= glyphsHeldUntil_)) glyphsHeld_ = false;
     if (input.repaint) presenter_.invalidate();
 
     if (input.closed) {
@@ -106,6 +119,17 @@ void TerminalDevice::awaitAnswerBriefly() {
     terminal_.write(question);
     readUntilAnswered(terminal_.now() + kFirstFrameWait, false);
     takeAnswer();
+}
+
+const ScreenBuffer& TerminalDevice::withoutGlyphsOutsideAscii(const ScreenBuffer& screen) {
+    held_ = screen;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            std::uint8_t& glyph = held_.at(row, column).glyph;
+            if (glyph < 0x20 || glyph > 0x7E) glyph = ' ';
+        }
+    }
+    return held_;
 }
 
 // Keys that come meanwhile wait in the decoder.

@@ -47,13 +47,22 @@ public:
     // asked; later, bytes that look like it are keys. A way out waits for
     // it as long, so that it does not reach the shell.
     static constexpr std::chrono::milliseconds kAnswerWait{1000};
-    // How long the first frame waits for the answer where the terminal is
-    // known to answer soon; elsewhere it does not wait.
+    // Where the terminal is known to answer at once (xterm, mlterm: about
+    // 2 ms), the first frame waits this long at most for the answer, and
+    // goes out once, in the right glyphs.
     static constexpr std::chrono::milliseconds kFirstFrameWait{100};
+    // Where it is known to answer soon but not at once (VTE: 20 to 50 ms),
+    // the first frame goes out at once with every glyph outside ASCII (the
+    // box, block and arrow glyphs, which may be two cells wide) left blank,
+    // and they follow as the answer says, or as they are if it has not come
+    // in this time: nothing is drawn misplaced, and nothing waits.
+    static constexpr std::chrono::milliseconds kGlyphsHeldAtMost{100};
 
 private:
     void ask(std::string& frame);
     void awaitAnswerBriefly();
+    // `screen` with those glyphs blank, in their cells' colours.
+    const ScreenBuffer& withoutGlyphsOutsideAscii(const ScreenBuffer& screen);
     // Reads until the answer has come (or every answer, with the fence's)
     // or `until`.
     void readUntilAnswered(Clock::time_point until, bool everyAnswer);
@@ -74,6 +83,9 @@ private:
     Clock::time_point answerDue_{};
     Question question_;
     bool answersOwed_ = false;  // asked, neither all in nor past answerDue_
+    bool glyphsHeld_ = false;
+    Clock::time_point glyphsHeldUntil_{};
+    ScreenBuffer held_;  // kept, as frame_ is
     std::string bells_;  // bell bytes due with the next frame
     std::string frame_;  // kept, so that its buffer serves every frame
     TerminalSize shownSize_{0, 0};  // the terminal's size when the last frame was made

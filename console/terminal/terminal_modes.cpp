@@ -11,13 +11,24 @@ std::string enterSequence(const TerminalProfile& profile) {
     out += "\x1b(B\x0f\x1b[4l\x1b[?6l\x1b[r";
     // Presses and releases only, in decimal: no motion, and no column limit.
     if (profile.mouseReports) out += "\x1b[?1000h\x1b[?1006h";
+    // The wheel is no key: where clicks are left to the terminal it would
+    // step the address. Where they are reported, so is the wheel, and the
+    // mode does nothing; it is sent either way, for one rule at every start.
+    if (profile.alternateScroll) out += "\x1b[?1007l";
     return out;
 }
 
 std::string restoreSequence(const TerminalProfile& profile) {
-    // A frame cut short by a signal may have begun synchronized output.
-    std::string out = "\x18\x1b[?2026l\x1b[m\x1b[?7h\x1b[?25h";
+    std::string out = "\x18";
+    // A frame cut short by a signal may have begun synchronized output. An
+    // empty update is begun first, so that the end always has a beginning
+    // (kitty logs an end without one).
+    if (profile.synchronizedOutput) out += "\x1b[?2026h\x1b[?2026l";
+    out += "\x1b[m\x1b[?7h\x1b[?25h";
     if (profile.mouseReports) out += "\x1b[?1006l\x1b[?1000l";
+    // On is these terminals' default, and the only setting their users have
+    // (Konsole's profile can turn it off, which its mode cannot tell).
+    if (profile.alternateScroll) out += "\x1b[?1007h";
     if (profile.linuxConsole) {
         // Bell pitch and length outlast the program on the console. With no
         // alternate screen to leave, the screen is cleared in the console's

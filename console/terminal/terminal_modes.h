@@ -11,13 +11,15 @@ namespace quorl {
 // Alternate screen (not on the Linux console, which has none), cursor
 // hidden, autowrap off, and any mouse reporting a crashed program left on
 // turned off; ASCII in G0 and shifted in, replace mode, origin mode off
-// and full-screen scroll margins; then clicks reported where the profile
-// says so. The keypad is left in its mode: the decoder reads both.
+// and full-screen scroll margins; then clicks reported, and alternate
+// scroll (the wheel as arrow keys) turned off, where the profile says so.
+// The keypad is left in its mode: the decoder reads both.
 std::string enterSequence(const TerminalProfile& profile);
 
 // Begins with CAN, which aborts an escape sequence cut off half-way, and
-// the end of synchronized output; gives the mouse back; clears the screen before leaving the
-// alternate screen where that may not give the user's screen back.
+// (where the terminal knows it) the end of synchronized output; gives the
+// mouse and the wheel back; clears the screen before leaving the alternate
+// screen where that may not give the user's screen back.
 std::string restoreSequence(const TerminalProfile& profile);
 
 }  // namespace quorl

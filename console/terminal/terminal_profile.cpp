@@ -31,11 +31,15 @@ enum Feature : unsigned {
     kRepeatCharacter = 1u << 2,  // REP repeats the ASCII character just written
     kRestoresScreen = 1u << 3,   // leaving the alternate screen gives the user's screen back
     kMouseReports = 1u << 4,     // clicks reported in the SGR form when asked
+    kSynchronizedOutput = 1u << 5,  // ?2026 holds the drawing until the frame is whole
+    kAlternateScroll = 1u << 6,     // the wheel is arrow keys on the alternate screen until ?1007l
 };
 using Features = unsigned;
 constexpr Features kNoFeatures = 0;
-constexpr Features kAllFeatures =
+// What the xterm family and the terminals that follow it closely all do.
+constexpr Features kCommonFeatures =
     kEraseInColour | kEraseCharacters | kRepeatCharacter | kRestoresScreen | kMouseReports;
+constexpr Features kXtermNameBorrowed = kEraseInColour | kEraseCharacters | kRestoresScreen | kMouseReports;
 
 // Where the program finds itself, beside TERM.
 struct Surroundings {
@@ -57,6 +61,13 @@ struct TerminalFamily {
 
 bool always(const Surroundings&) { return true; }
 
+// The terminal's own variable is the only one set, and XTERM_VERSION is
+// not: one terminal started from another's shell inherits its variable.
+bool onlyMarker(const Surroundings& s, std::string_view marker) {
+    const std::vector<std::string>& markers = s.environment.otherTerminalMarkers;
+    return markers.size() == 1 && markers.front() == marker && !isSet(s.environment.xtermVersion);
+}
+
 constexpr std::string_view kMultiplexerNames = "tmux tmux-* screen screen-* screen.*";
 constexpr std::string_view kXtermNames = "xterm xterm-new xterm-16color xterm-88color xterm-256color xterm-direct";
 
@@ -73,13 +84,15 @@ constexpr std::string_view kXtermNames = "xterm xterm-new xterm-16color xterm-88
 // iTerm2) erase in colour too but do not all know REP, and one that ignores
 // it draws nothing and leaves the cursor behind; so REP only for xterm
 // itself, or inside tmux, where it is tmux that draws. Clicks are asked for
-// wherever the xterm family's names, tmux's, st's, kitty's, alacritty's or
-// mlterm's are known to mean that terminal, and in iTerm2, which documents
-// the SGR form; not in Terminal.app, whose reports are not settled (a report
-// in the legacy form would be read and ignored, but its text selection would
-// be lost for nothing), nor in GNU screen, which holds
+// wherever the xterm family's names, tmux's, st's, kitty's, alacritty's,
+// mlterm's or rxvt-unicode's are known to mean that terminal, and in iTerm2,
+// which documents the SGR form; not in Terminal.app, whose reports are not
+// settled (a report in the legacy form would be read and ignored, but its
+// text selection would be lost for nothing), nor in GNU screen, which holds
 // back a lone ESC until the next key while clicks are reported, so that Esc
-// would end nothing.
+// would end nothing. Synchronized output only where the terminal implements
+// it: not xterm, VTE, rxvt-unicode, st or mlterm, nor tmux before 3.7 or
+// Konsole before 26.04, which cannot be told from later ones.
 constexpr TerminalFamily kTerminalFamilies[] = {
     // FreeBSD's vt(4) console calls itself xterm but ignores the alternate
     // screen, so the exit must clear the screen itself. Told by its device,
@@ -91,11 +104,11 @@ constexpr TerminalFamily kTerminalFamilies[] = {
     {.family = "tmux",
      .terms = "tmux tmux-*",
      .applies = [](const Surroundings& s) { return s.inTmux; },
-     .features = kAllFeatures},
+     .features = kCommonFeatures},
     {.family = "tmux under a screen name",
      .terms = "screen screen-* screen.*",
      .applies = [](const Surroundings& s) { return s.inTmux && !s.inScreen; },
-     .features = kAllFeatures},
+     .features = kCommonFeatures},
     {.family = "GNU screen, or a multiplexer's name outside it",
      .terms = kMultiplexerNames,
      .applies = always,
@@ -107,7 +120,7 @@ constexpr TerminalFamily kTerminalFamilies[] = {
     {.family = "xterm itself, or anything inside tmux",
      .terms = kXtermNames,
      .applies = [](const Surroundings& s) { return s.xtermItself || s.inTmux; },
-     .features = kAllFeatures},
+     .features = kCommonFeatures},
     // macOS's own terminal. Its terminfo entry (nsterm, alias Apple_Terminal)
     // claims bce and the alternate screen but neither ech nor rep, and
     // whether it obeys them is not settled: neither is sent.
@@ -119,19 +132,41 @@ constexpr TerminalFamily kTerminalFamilies[] = {
      .terms = kXtermNames,
      .applies = [](const Surroundings& s) { return s.environment.termProgram == "iTerm.app"; },
      .features = kEraseInColour | kEraseCharacters | kRestoresScreen | kMouseReports},
+    // VTE (GNOME Terminal, xfce4-terminal, Tilix, Terminator) and Konsole,
+    // by their own variables: the wheel is arrow keys on the alternate
+    // screen by default, and both obey ?1007. Neither implements ?2026
+    // (Konsole only from 26.04, which its version would have to tell).
+    {.family = "VTE",
+     .terms = kXtermNames,
+     .applies = [](const Surroundings& s) { return onlyMarker(s, "VTE_VERSION"); },
+     .features = kXtermNameBorrowed | kAlternateScroll},
+    {.family = "Konsole",
+     .terms = kXtermNames,
+     .applies = [](const Surroundings& s) { return onlyMarker(s, "KONSOLE_VERSION"); },
+     .features = kXtermNameBorrowed | kAlternateScroll},
     {.family = "terminals that borrow xterm's name",
      .terms = kXtermNames,
      .applies = always,
-     .features = kEraseInColour | kEraseCharacters | kRestoresScreen | kMouseReports},
-    {.family = "st, kitty, alacritty and mlterm",
-     .terms = "st st-256color xterm-kitty alacritty mlterm mlterm-256color",
+     .features = kXtermNameBorrowed},
+    // st knows neither ?2026 (it prints a complaint for each) nor ?1007 (its
+    // wheel sends ^Y and ^E); mlterm's alternate scroll is fixed on.
+    {.family = "st and mlterm",
+     .terms = "st st-256color mlterm mlterm-256color",
      .applies = always,
-     .features = kAllFeatures},
+     .features = kCommonFeatures},
+    // kitty has ?2026 but no ?1007 (it logs the mode as unsupported).
+    {.family = "kitty", .terms = "xterm-kitty", .applies = always, .features = kCommonFeatures | kSynchronizedOutput},
+    // alacritty has both (?2026 from 0.13; before it reads the mode past
+    // without a word).
+    {.family = "alacritty",
+     .terms = "alacritty",
+     .applies = always,
+     .features = kCommonFeatures | kSynchronizedOutput | kAlternateScroll},
     {.family = "the Linux console", .terms = "linux", .applies = always, .features = kEraseInColour | kEraseCharacters},
     {.family = "rxvt-unicode",
      .terms = "rxvt-unicode*",
      .applies = always,
-     .features = kEraseInColour | kEraseCharacters | kRestoresScreen},
+     .features = kEraseInColour | kEraseCharacters | kRestoresScreen | kMouseReports},
     {.family = "rxvt", .terms = "rxvt rxvt-*", .applies = always, .features = kEraseInColour | kRestoresScreen},
 };
 
@@ -221,6 +256,9 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.checkGlyphWidth = profile.unicode && glyphs != "unicode" && !profile.linuxConsole;
     profile.answersSoon =
         profile.checkGlyphWidth && (isSet(environment.xtermVersion) || !environment.otherTerminalMarkers.empty());
+    const bool mltermItself = environment.otherTerminalMarkers == std::vector<std::string>{"MLTERM"} &&
+                              !isSet(environment.xtermVersion);
+    profile.answersAtOnce = profile.answersSoon && (isXtermItself(environment) || mltermItself);
     const TerminalFamily* family = familyOf(term, {.environment = environment,
                                                    .inTmux = isSet(environment.tmux),
                                                    .inScreen = isSet(environment.sty),
@@ -233,6 +271,8 @@ TerminalProfile profileFor(const Environment& environment) {
     profile.restoresScreen = (features & kRestoresScreen) != 0;
     const std::string mouse = environment.mouse.value_or("");
     profile.mouseReports = mouse == "on" || (mouse != "off" && (features & kMouseReports) != 0);
+    profile.synchronizedOutput = (features & kSynchronizedOutput) != 0;
+    profile.alternateScroll = (features & kAlternateScroll) != 0;
 
     if (isSet(environment.escDelay)) {
         char* end = nullptr;

@@ -28,10 +28,13 @@ struct TerminalProfile {
     // Off where the glyphs are ASCII or the user has said which to draw.
     bool checkGlyphWidth = false;
     // The terminal is known by its own marker to answer that question
-    // within a few tens of milliseconds (VTE takes about 25, xterm and
-    // mlterm 2): the first frame waits briefly for the answer, so that it
-    // is drawn once, in the right glyphs.
+    // within a few tens of milliseconds (VTE takes 20 to 50): the first
+    // frame goes out at once without the glyphs that may be wide, and they
+    // follow as the answer says. Where it answers at once (xterm itself and
+    // mlterm, about 2), the first frame waits for the answer instead and
+    // goes out once, whole, which costs fewer bytes.
     bool answersSoon = false;
+    bool answersAtOnce = false;
     // The Linux console itself: no alternate screen, bright backgrounds
     // unavailable, bell pitch and length settable.
     bool linuxConsole = false;
@@ -50,6 +53,14 @@ struct TerminalProfile {
     // Clicks are reported (SGR form, no motion): the terminal is known to
     // send them, and the user has not turned them off.
     bool mouseReports = false;
+    // Large frames are bracketed by synchronized output (?2026), which the
+    // terminal is known to implement; a terminal that does not may complain
+    // of every bracket on its own standard error (st does).
+    bool synchronizedOutput = false;
+    // On the alternate screen the terminal sends the wheel as arrow keys
+    // (alternate scroll, on by default) and obeys ?1007l: it is turned off
+    // while the program runs and on again at every way out.
+    bool alternateScroll = false;
     KeyDecoder::Options keys{};
 };
 

@@ -12,6 +12,7 @@ TerminalProfile windowsConsoleProfile(bool monochrome, bool glyphs) {
     profile.eraseInColour = true;
     profile.eraseCharacters = true;
     profile.repeatCharacter = false;
+    profile.synchronizedOutput = true;
     return profile;
 }
 

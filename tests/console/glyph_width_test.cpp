@@ -119,6 +119,8 @@ public:
 
     void write(std::string_view bytes) override {
         inner_.write(bytes);
+        writes_.push_back(
+            {std::chrono::duration_cast<milliseconds>(inner_.now() - MemoryTerminal::kStart), std::string(bytes)});
         if (asked_ || bytes.find("\x1b[6n") == std::string_view::npos) return;
         asked_ = true;
         for (Step& step : script_) inner_.addInput(std::move(step.bytes), step.after);
@@ -129,10 +131,13 @@ public:
     void release() override { inner_.release(); }
     [[nodiscard]] const std::string& output() const { return inner_.output(); }
     [[nodiscard]] bool everythingRead() const { return inner_.scriptDone(); }
+    // Each write, with when it was made on the terminal's clock.
+    [[nodiscard]] const std::vector<Step>& writes() const { return writes_; }
 
 private:
     MemoryTerminal inner_;
     std::vector<Step> script_;
+    std::vector<Step> writes_;
     bool asked_ = false;
 };
 
@@ -200,11 +205,11 @@ TEST(GlyphWidth, TheAnswerIsNeverAKeyAndNothingElseIsTheAnswer) {
     }
 }
 
-// Where the terminal is known to answer soon, the question goes out alone
-// and the first frame waits for the answer (a short while at most): a wide
-// terminal never sees the Unicode glyphs of a first frame, and a terminal
-// that does not answer after all gets them once the wait is over.
-TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereAnAnswerComesSoon) {
+// Where the terminal is known to answer at once, the question goes out
+// alone and the first frame waits for the answer (a short while at most):
+// a wide terminal never sees the Unicode glyphs of a first frame, and a
+// terminal that does not answer after all gets them once the wait is over.
+TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereTheAnswerComesAtOnce) {
     const struct {
         const char* label;
         std::vector<Step> script;
@@ -220,6 +225,7 @@ TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereAnAnswerComesSoon) {
         TerminalProfile profile;
         profile.checkGlyphWidth = true;
         profile.answersSoon = true;
+        profile.answersAtOnce = true;
         ScriptedTerminal terminal(c.script);
         TerminalDevice device(terminal, profile);
         TextConsole console(device);
@@ -237,23 +243,98 @@ TEST(GlyphWidth, TheFirstFrameWaitsBrieflyWhereAnAnswerComesSoon) {
     }
 }
 
+bool anyGlyphOutsideAscii(const ScreenModel& screen) {
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const std::string& glyph = screen.at(row, column).glyph;
+            if (glyph.empty() || static_cast<unsigned char>(glyph[0]) >= 0x80) return true;
+        }
+    }
+    return false;
+}
+
+// Where the terminal is known to answer soon but not at once (VTE), the
+// first frame goes out at once with the glyphs outside ASCII left blank, and they follow as the
+// answer says (or, with no answer, once the hold is over): a terminal that
+// draws them wide never shows one, however its screen is caught between
+// writes, and none waits for the answer to see the rest of the screen.
+TEST(GlyphWidth, WhereAnAnswerComesSoonTheFirstFrameWaitsForNothing) {
+    const struct {
+        const char* label;
+        std::vector<Step> script;
+        bool wide;
+        milliseconds glyphsAfter;
+    } cases[] = {
+        {"wide, answered in 25 ms", {{25ms, "\x1b[2;3R"}}, true, 25ms},
+        {"narrow, answered in 20 ms (VTE)", {{20ms, "\x1b[2;2R"}}, false, 20ms},
+        {"narrow, answered in 2 ms", {{2ms, "\x1b[2;2R"}}, false, 2ms},
+        {"no answer", {}, false, TerminalDevice::kGlyphsHeldAtMost},
+    };
+    const std::vector<std::string> startup = test::goldenLines("startup.screen");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TerminalProfile profile;
+        profile.checkGlyphWidth = true;
+        profile.answersSoon = true;
+        ScriptedTerminal terminal(c.script);
+        TerminalDevice device(terminal, profile);
+        HeadlessRun(device).run();
+
+        const std::vector<Step>& writes = terminal.writes();
+        ASSERT_GE(writes.size(), 2U);
+        EXPECT_EQ(writes.front().after, 0ms) << "the first frame waited";
+        EXPECT_NE(writes.front().bytes.find("Node Address"), std::string::npos);
+        ScreenModel shown(25, 80);
+        shown.feed(writes.front().bytes);
+        EXPECT_FALSE(anyGlyphOutsideAscii(shown));
+        EXPECT_EQ(shown.rowText(20), startup[19]);
+        EXPECT_EQ(writes[1].after, c.glyphsAfter);
+
+        ScreenModel asDrawn(25, 80);
+        if (c.wide) asDrawn.drawOutsideAsciiWide();
+        for (const Step& write : writes) {
+            asDrawn.feed(write.bytes);
+            if (c.wide) {
+                EXPECT_FALSE(anyGlyphOutsideAscii(asDrawn)) << "after the write at " << write.after.count() << " ms";
+            }
+        }
+        if (c.wide) {
+            EXPECT_EQ(asDrawn.at(8, 20).glyph, "+");
+        } else {
+            EXPECT_TRUE(test::sameRows(startup, asDrawn.rows()));
+        }
+    }
+}
+
 // On a terminal that draws the glyphs two cells wide the first frame
 // overflows its rows; the repaint after the wide answer leaves nothing of
 // it, at 80x25 and in a larger terminal, with and without erases and REP.
+// Nor of the question's own glyph, where the first frame held the glyphs
+// back or waited for the answer, on a terminal whose erase of the screen
+// leaves the right half of a wide glyph (mlterm --ac=2).
 TEST(GlyphWidth, TheRepaintAfterAWideAnswerLeavesNoStrayCell) {
     const struct {
         const char* label;
         TerminalSize size;
         bool erases;
+        bool answersSoon = false;
+        bool keepsRightHalves = false;
+        bool answersAtOnce = false;
     } cases[] = {
         {"80x25, erases and REP", {25, 80}, true},
         {"100x30, erases and REP", {30, 100}, true},
         {"100x30, every cell written", {30, 100}, false},
+        {"80x25, glyphs held, an erase that leaves right halves", {25, 80}, true, true, true},
+        {"100x30, glyphs held, an erase that leaves right halves", {30, 100}, true, true, true},
+        {"80x25, the first frame waiting, an erase that leaves right halves (mlterm)", {25, 80}, true, true, true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TerminalProfile profile;
         profile.checkGlyphWidth = true;
+        profile.answersSoon = c.answersSoon;
+        profile.answersAtOnce = c.answersAtOnce;
         profile.eraseInColour = profile.eraseCharacters = profile.repeatCharacter = c.erases;
         ScriptedTerminal terminal({{1ms, "\x1b[2;3R"}, {1ms, "\x1b[A"}}, c.size);
         TerminalDevice device(terminal, profile);
@@ -261,11 +342,15 @@ TEST(GlyphWidth, TheRepaintAfterAWideAnswerLeavesNoStrayCell) {
 
         ScreenModel wide(c.size.rows, c.size.columns);
         wide.drawOutsideAsciiWide();
+        if (c.keepsRightHalves) wide.eraseScreenKeepsWideRightHalves();
         wide.feed(terminal.output());
         ScreenModel narrow(c.size.rows, c.size.columns);
         narrow.feed(terminal.output());
         ASSERT_TRUE(allAscii(narrow)) << "repainted in the stand-ins";
         EXPECT_TRUE(test::sameRows(narrow.rows(), wide.rows()));
+        for (int column = 1; column <= c.size.columns; ++column) {
+            EXPECT_EQ(wide.at(2, column).background, narrow.at(2, column).background) << "row 2, column " << column;
+        }
     }
 }
 

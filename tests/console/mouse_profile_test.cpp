@@ -40,6 +40,8 @@ TEST(TerminalProfile, MouseReportsWhereTheTerminalIsKnownToSendThem) {
         {"st", "st-256color"},
         {"alacritty", "alacritty"},
         {"mlterm", "mlterm"},
+        {"rxvt-unicode", "rxvt-unicode-256color"},
+        {"rxvt-unicode, 88 colours", "rxvt-unicode"},
         {"an unknown TERM turned on by the user", "foot", false, false, "on"},
         {"iTerm2", "xterm-256color", false, false, nullptr, "iTerm.app"},
     };
@@ -55,7 +57,7 @@ TEST(TerminalProfile, MouseReportsWhereTheTerminalIsKnownToSendThem) {
         {"xterm's name inside GNU screen", "xterm-256color", false, true},
         {"an unknown TERM", "foot"},
         {"a DEC terminal", "vt220"},
-        {"rxvt-unicode", "rxvt-unicode-256color"},
+        {"rxvt, which has no SGR form", "rxvt"},
         {"a name that only begins like xterm's", "xtermish"},
         {"a name that only begins like st's", "sterm"},
         {"xterm, turned off by the user", "xterm-256color", false, false, "off"},

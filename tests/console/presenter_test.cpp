@@ -48,13 +48,15 @@ enum class Kind {
     Linux,   // ED, EL and ECH, no REP
     Rxvt,    // ED and EL only
     Mono,    // no colour, with every erase
+    Synchronized,  // as Plain, and synchronized output
 };
 
 TerminalProfile profileOf(Kind kind) {
     TerminalProfile profile = profileWith(kind == Kind::Mono ? ColorMode::Monochrome : ColorMode::Ansi16);
-    profile.eraseInColour = kind != Kind::Plain;
+    profile.eraseInColour = kind != Kind::Plain && kind != Kind::Synchronized;
     profile.eraseCharacters = kind == Kind::Xterm || kind == Kind::Linux || kind == Kind::Mono;
     profile.repeatCharacter = kind == Kind::Xterm || kind == Kind::Mono;
+    profile.synchronizedOutput = kind == Kind::Synchronized;
     return profile;
 }
 
@@ -130,9 +132,12 @@ TEST(Presenter, ExactBytesOfEachSaving) {
         {"four rows of double lines go out as they are", Kind::Plain, {}, {{1, 1, times(80, bar), 7, 0, 4}},
          "\x1b[H" + times(80, "\u2550") + "\n\r" + times(80, "\u2550") + "\n\r" + times(80, "\u2550") + "\n\r" +
              times(80, "\u2550")},
-        {"a frame of 1024 bytes or more is synchronized", Kind::Plain, {}, {{1, 1, times(80, bar), 7, 0, 5}},
+        {"a frame of 1024 bytes or more is synchronized", Kind::Synchronized, {}, {{1, 1, times(80, bar), 7, 0, 5}},
          "\x1b[?2026h\x1b[H" + times(80, "\u2550") + "\n\r" + times(80, "\u2550") + "\n\r" + times(80, "\u2550") +
              "\n\r" + times(80, "\u2550") + "\n\r" + times(80, "\u2550") + "\x1b[?2026l"},
+        {"but not where the terminal does not know it", Kind::Plain, {}, {{1, 1, times(80, bar), 7, 0, 5}},
+         "\x1b[H" + times(80, "\u2550") + "\n\r" + times(80, "\u2550") + "\n\r" + times(80, "\u2550") + "\n\r" +
+             times(80, "\u2550") + "\n\r" + times(80, "\u2550")},
         {"REP repeats an ASCII character", Kind::Xterm, {}, {{5, 10, "xxxxxxxxxx"}}, "\x1b[5;10Hx\x1b[9b"},
         {"no REP where the terminal lacks it", Kind::Linux, {}, {{5, 10, "xxxxxxxxxx"}}, "\x1b[5;10Hxxxxxxxxxx"},
         {"no REP of a character that is not ASCII", Kind::Xterm, {}, {{5, 10, times(10, bar)}},

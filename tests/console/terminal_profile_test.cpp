@@ -236,28 +236,78 @@ private:
 };
 
 // The first frame waits for the glyph-width answer only where the
-// terminal's own marker says it answers soon, and only where it is asked.
+// terminal's own marker says it answers at once, and holds back the glyphs
+// that may be wide where it says the answer comes soon; only where it is
+// asked.
 TEST(TerminalProfile, AnAnswerIsWaitedForOnlyWhereTheTerminalIsKnown) {
-    const auto marked = [](Environment e, const char* marker) {
-        e.otherTerminalMarkers = {marker};
+    const auto marked = [](Environment e, std::vector<std::string> markers) {
+        e.otherTerminalMarkers = std::move(markers);
         return e;
     };
     const struct {
         const char* label;
         Environment environment;
         bool answersSoon;
+        bool atOnce;
     } cases[] = {
-        {"xterm itself", env("xterm"), true},
-        {"VTE", marked(borrowed(env("xterm-256color")), "VTE_VERSION"), true},
-        {"mlterm", marked(env("mlterm"), "MLTERM"), true},
-        {"a borrowed xterm name, no marker", borrowed(env("xterm-256color")), false},
-        {"mlterm without its marker", env("mlterm"), false},
-        {"VTE with ASCII glyphs: nothing asked", with(marked(env("xterm"), "VTE_VERSION"), &Environment::glyphs, "ascii"),
+        {"xterm itself", env("xterm"), true, true},
+        {"VTE", marked(borrowed(env("xterm-256color")), {"VTE_VERSION"}), true, false},
+        {"kitty", marked(borrowed(env("xterm-kitty")), {"KITTY_WINDOW_ID"}), true, false},
+        {"mlterm", marked(env("mlterm"), {"MLTERM"}), true, true},
+        {"XTERM_VERSION beside VTE_VERSION: either may draw", marked(env("xterm-256color"), {"VTE_VERSION"}), true,
          false},
+        {"MLTERM beside VTE_VERSION", marked(env("mlterm"), {"VTE_VERSION", "MLTERM"}), true, false},
+        {"a borrowed xterm name, no marker", borrowed(env("xterm-256color")), false, false},
+        {"mlterm without its marker", env("mlterm"), false, false},
+        {"VTE with ASCII glyphs: nothing asked",
+         with(marked(env("xterm"), {"VTE_VERSION"}), &Environment::glyphs, "ascii"), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(profileFor(c.environment).answersSoon, c.answersSoon);
+        EXPECT_EQ(profileFor(c.environment).answersAtOnce, c.atOnce);
+    }
+}
+
+// Synchronized output only where the terminal implements it, and the
+// wheel's alternate scroll turned off only where the terminal obeys ?1007:
+// told by its own name or variable, and by nothing inherited from another
+// terminal's shell or seen through a multiplexer.
+TEST(TerminalProfile, SynchronizedOutputAndAlternateScrollWhereTheTerminalKnowsThem) {
+    const auto marked = [](Environment e, std::vector<std::string> markers) {
+        e.otherTerminalMarkers = std::move(markers);
+        return e;
+    };
+    const struct {
+        const char* label;
+        Environment environment;
+        bool synchronized;
+        bool alternateScroll;
+    } cases[] = {
+        {"kitty", marked(borrowed(env("xterm-kitty")), {"KITTY_WINDOW_ID"}), true, false},
+        {"alacritty", env("alacritty"), true, true},
+        {"alacritty started from a VTE's shell", marked(env("alacritty"), {"VTE_VERSION"}), true, true},
+        {"VTE", marked(borrowed(env("xterm-256color")), {"VTE_VERSION"}), false, true},
+        {"Konsole", marked(borrowed(env("xterm-256color")), {"KONSOLE_VERSION"}), false, true},
+        {"VTE started from an xterm's shell, or the other way", marked(env("xterm-256color"), {"VTE_VERSION"}), false,
+         false},
+        {"VTE and Konsole, one started from the other",
+         marked(borrowed(env("xterm-256color")), {"VTE_VERSION", "KONSOLE_VERSION"}), false, false},
+        {"VTE's variable inside tmux", inTmux(marked(borrowed(env("tmux-256color")), {"VTE_VERSION"})), false, false},
+        {"VTE's variable inside GNU screen", inScreen(marked(borrowed(env("screen")), {"VTE_VERSION"})), false, false},
+        {"xterm itself", env("xterm"), false, false},
+        {"xterm's name, no marker", borrowed(env("xterm-256color")), false, false},
+        {"st", env("st-256color"), false, false},
+        {"mlterm", marked(env("mlterm"), {"MLTERM"}), false, false},
+        {"rxvt-unicode", env("rxvt-unicode-256color"), false, false},
+        {"tmux", inTmux(env("tmux-256color")), false, false},
+        {"the Linux console", env("linux"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TerminalProfile profile = profileFor(c.environment);
+        EXPECT_EQ(profile.synchronizedOutput, c.synchronized);
+        EXPECT_EQ(profile.alternateScroll, c.alternateScroll);
     }
 }
 

@@ -1,7 +1,8 @@
 // The built program in tmux under each TERM it may be given, erasing and
-// repeating where it may: the start-up screen and a run of keys cell for
-// cell, the colours of erased cells included, a larger terminal and back,
-// and the shell given back on Esc.
+// repeating where it may, and as each terminal it knows by name starts it:
+// the start-up screen and a run of keys cell for cell, the colours of
+// erased cells included, a larger terminal and back, and the shell given
+// back on Esc.
 #include <gtest/gtest.h>
 
 #include "support/shows_screen.h"
@@ -15,6 +16,10 @@ struct TermCase {
     const char* label;
     const char* term;
     bool gnuScreen;  // as if inside GNU screen: STY set, TMUX not
+    // As if drawn by the terminal itself, TMUX unset, with its own variable
+    // where it sets one: its start, its sequences, tmux drawing them.
+    bool itself = false;
+    const char* marker = nullptr;
 };
 
 const TermCase kTerms[] = {
@@ -24,6 +29,10 @@ const TermCase kTerms[] = {
     {"screen, in tmux", "screen", false},
     {"screen, as GNU screen", "screen", true},
     {"linux, in tmux", "linux", false},
+    {"as VTE: glyphs held for the answer, alternate scroll off", "xterm-256color", false, true, "VTE_VERSION"},
+    {"as kitty: synchronized output", "xterm-kitty", false, true, "KITTY_WINDOW_ID"},
+    {"as alacritty: synchronized output, alternate scroll off", "alacritty", false, true},
+    {"as rxvt-unicode: clicks asked for", "rxvt-unicode-256color", false, true},
 };
 
 // What the program decides for the case: every pane of tmux has TMUX set.
@@ -32,14 +41,19 @@ TerminalProfile profileOf(const TermCase& c) {
     environment.term = c.term;
     if (c.gnuScreen) {
         environment.sty = "4242.pts-0.host";
-    } else {
+    } else if (!c.itself) {
         environment.tmux = "/tmp/tmux-0/default,1,0";
     }
+    if (c.marker != nullptr) environment.otherTerminalMarkers = {c.marker};
     return profileFor(environment);
 }
 
 std::string environmentOf(const TermCase& c) {
-    return std::string("TERM=") + c.term + (c.gnuScreen ? " TMUX= STY=4242.pts-0.host" : "");
+    std::string environment = std::string("TERM=") + c.term;
+    if (c.gnuScreen) environment += " TMUX= STY=4242.pts-0.host";
+    if (c.itself) environment += " TMUX=";
+    if (c.marker != nullptr) environment += std::string(" ") + c.marker + "=1";
+    return environment;
 }
 
 TEST(Terminals, StartupAndKeysCellForCellInEachTerm) {

@@ -6,6 +6,7 @@
 // outside and a kill while stopped. The program never ends by itself,
 // never beeps without a key, never leaves the answer for the next program,
 // and Esc or the signal ends it.
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
@@ -105,6 +106,45 @@ TEST(Answer, HoweverItComesItIsNoKey) {
         }
         const Ended ended = endByEsc(session);
         EXPECT_EQ(ended.status, "exited 0");
+        EXPECT_EQ(session.leftInput(), "");
+    }
+}
+
+// A VTE terminal (known by its variable to answer soon): the first frame
+// waits for no answer, and sends no glyph outside ASCII but the question's
+// own, which it blanks again; they follow once the answer says how wide
+// they are: the PC's glyphs for a narrow answer, the stand-ins for a wide
+// one, and the PC's glyphs for none.
+TEST(Answer, InVteNoGlyphIsSentBeforeTheAnswerSaysHowWide) {
+    const struct {
+        const char* label;
+        std::vector<AnswerPiece> answer;
+        bool wide;
+    } cases[] = {
+        {"narrow, answered in 20 ms", {{20ms, "\x1b[2;2R"}}, false},
+        {"wide, answered in 25 ms", {{25ms, "\x1b[2;3R"}}, true},
+        {"never answered", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        pty::SpawnOptions options = answering(c.answer);
+        options.environment.emplace_back("VTE_VERSION=7006");
+        ScreenSession session(options);
+        ASSERT_TRUE(asked(session));
+        EXPECT_TRUE(session.readUntil([&] { return allAscii(session.screen()) == c.wide; }, 2s));
+        if (c.wide) {
+            EXPECT_TRUE(session.readUntil([&] { return session.screen().rows()[7].find("+====") != std::string::npos; }));
+            std::string sent = session.output();
+            const std::string question = "\x1b[2H\u2550\x1b[6n";
+            ASSERT_NE(sent.find(question), std::string::npos);
+            sent.erase(sent.find(question), question.size());
+            EXPECT_TRUE(std::all_of(sent.begin(), sent.end(), [](char b) { return (b & 0x80) == 0; }))
+                << "a glyph outside ASCII before the wide answer";
+        } else {
+            EXPECT_TRUE(showsScreen(session, startupScreen()));
+        }
+        EXPECT_EQ(session.screen().bells(), 0);
+        EXPECT_EQ(endByEsc(session).status, "exited 0");
         EXPECT_EQ(session.leftInput(), "");
     }
 }

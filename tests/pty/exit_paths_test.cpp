@@ -126,6 +126,35 @@ TEST_P(ExitPathTest, GivesTheTerminalBackExactly) {
     EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
 }
 
+// In a VTE terminal with the mouse left to it, the wheel's alternate scroll
+// is off while the program runs and on again however it ends.
+TEST_P(ExitPathTest, GivesTheWheelBackInVte) {
+    const ExitPath& path = GetParam();
+#ifdef SIGRTMAX
+    if (kUnderEmulator && path.signal == SIGRTMAX) {
+        GTEST_SKIP() << "the emulator has no host signal left to stand for SIGRTMAX";
+    }
+#endif
+    pty::SpawnOptions options = programOptions();
+    options.environment.insert(options.environment.end(), {"VTE_VERSION=7006", "QUORL_SWITCHES_MOUSE=off"});
+    ScreenSession session(options);
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    EXPECT_FALSE(session.screen().alternateScroll());
+    const std::size_t mark = session.output().size();
+
+    if (path.signal == 0) {
+        session.send(path.keys);
+    } else {
+        session.signal(path.signal);
+    }
+    ASSERT_TRUE(session.waitForEnd()) << "the program did not end";
+    EXPECT_TRUE(session.readUntil([&] { return sentRestore(session.outputSince(mark)); }))
+        << "restore bytes not sent";
+    EXPECT_TRUE(session.screen().alternateScroll());
+    EXPECT_FALSE(session.screen().alternate());
+    EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, ExitPathTest, ::testing::ValuesIn(kExitPaths),
                          [](const ::testing::TestParamInfo<ExitPath>& row) { return row.param.name; });
 

@@ -57,6 +57,47 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint
     EXPECT_EQ(entries, 1U);
 }
 
+// A VTE terminal with the mouse left to it: the wheel's alternate scroll is
+// given back at the stop and taken again on continuing; killed as a shell
+// kills a stopped job (`kill %1`: SIGTERM, then SIGCONT, in the background),
+// the program leaves it given back.
+TEST(JobControl, StopGivesTheWheelBackAndContinueTakesItAgainInVte) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "stopped, then kill %1" : "stopped, continued, then Esc");
+        pty::SpawnOptions options = programOptions();
+        options.environment.insert(options.environment.end(), {"VTE_VERSION=7006", "QUORL_SWITCHES_MOUSE=off"});
+        options.foregroundBackOnStop = killed;
+        ScreenSession session(options);
+        ASSERT_TRUE(showsScreen(session, startupScreen()));
+        EXPECT_FALSE(session.screen().alternateScroll());
+
+        session.signal(SIGTSTP);
+        const auto stopped = session.nextChange();
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTSTP));
+        EXPECT_TRUE(session.readUntil([&] { return session.screen().alternateScroll(); }))
+            << "stopped with the wheel's alternate scroll still off";
+
+        if (killed) {
+            session.signal(SIGTERM);
+            session.signal(SIGCONT);
+            const auto end = session.waitForEnd();
+            ASSERT_TRUE(end);
+            EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(SIGTERM));
+            ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+            EXPECT_TRUE(session.screen().alternateScroll());
+            EXPECT_FALSE(session.screen().alternate());
+        } else {
+            session.signal(SIGCONT);
+            EXPECT_TRUE(showsScreen(session, startupScreen()));
+            EXPECT_FALSE(session.screen().alternateScroll()) << "continued with the wheel as arrow keys";
+            expectEscEndsWithTheModes(session, session.modesAtStart());
+            EXPECT_TRUE(session.screen().alternateScroll());
+        }
+        EXPECT_TRUE(session.screen().errors().empty()) << session.screen().errors().front();
+    }
+}
+
 struct StopCase {
     const char* name;
     // A shell puts its own modes back when a job stops; a plain kill leaves

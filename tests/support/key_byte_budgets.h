@@ -40,12 +40,13 @@ struct FrameByteBudget {
 
 // In a UTF-8 locale, no COLORTERM, NO_COLOR, ESCDELAY, STY or XTERM_VERSION:
 // the xterm rows are a terminal that borrows the name, and so gets no REP.
+// None of them knows synchronized output, so no frame is bracketed by it.
 inline constexpr FrameByteBudget kFrameByteBudgets[] = {
-    {"xterm", false, 1329, 51},
-    {"xterm-256color", false, 1477, 51},
-    {"tmux-256color", true, 1471, 51},
-    {"screen", false, 3092, 2105},  // as GNU screen: no erase, the screen cleared at the exit
-    {"linux", false, 1291, 43},
+    {"xterm", false, 1316, 43},
+    {"xterm-256color", false, 1464, 43},
+    {"tmux-256color", true, 1458, 43},
+    {"screen", false, 3079, 2081},  // as GNU screen: no erase, the screen cleared at the exit
+    {"linux", false, 1275, 35},
 };
 
 }  // namespace quorl::test

@@ -227,6 +227,15 @@ void ScreenModel::csi(char final, char marker, const std::string& params) {
         for (int row = top; row <= bottom; ++row) {
             const int from = row == cursor_.row && mode == 0 ? cursor_.column : 1;
             const int to = row == cursor_.row && mode == 1 ? cursor_.column : columns_;
+            if (screen && mode == 2 && keepsWideRightHalves_) {
+                const Cell blank =
+                    eraseInColour_ ? Cell{" ", foreground_, background_} : Cell{" ", "default", "default"};
+                for (int column = from; column <= to; ++column) {
+                    Cell* c = cell(row, column);
+                    if (c != nullptr && !c->glyph.empty()) *c = blank;
+                }
+                continue;
+            }
             erase(row, from, to);
         }
         wrapPending_ = false;
@@ -304,11 +313,16 @@ void ScreenModel::setMode(int mode, bool on) {
     case 1006:
         sgrMouse_ = on;
         break;
+    case 1007:
+        alternateScroll_ = on;
+        break;
     case 1002:
     case 1003:
         if (on) errors_.push_back("mouse motion reported");
         break;
     case 2026:
+        // kitty logs an end that has no beginning.
+        if (!on && !synchronized_) errors_.push_back("end of synchronized output not begun");
         synchronized_ = on;
         break;
     default:

@@ -58,6 +58,9 @@ public:
     // outside ASCII takes two cells (its right half shows as nothing in a
     // row's text), and writing or erasing either half blanks the other.
     void drawOutsideAsciiWide() { outsideAsciiWide_ = true; }
+    // As mlterm does: erasing the whole screen leaves the right half of a
+    // wide character as it was, in its own colours.
+    void eraseScreenKeepsWideRightHalves() { keepsWideRightHalves_ = true; }
 
     void feed(std::string_view bytes);
     // The new size, with every cell of both screens unknown.
@@ -76,6 +79,9 @@ public:
     // Clicks reported (mode 1000), and in the SGR form (1006).
     [[nodiscard]] bool clicksReported() const { return clicksReported_; }
     [[nodiscard]] bool sgrMouse() const { return sgrMouse_; }
+    // Alternate scroll (mode 1007): on the alternate screen the wheel is
+    // sent as arrow keys. On at first, as VTE, Konsole and alacritty have it.
+    [[nodiscard]] bool alternateScroll() const { return alternateScroll_; }
     // Synchronized output begun and not ended: a terminal that honours it
     // shows nothing new until it ends or times out.
     [[nodiscard]] bool synchronizedOutput() const { return synchronized_; }
@@ -135,6 +141,8 @@ private:
     bool columnCertain_ = true;
     bool eraseInColour_ = true;
     bool outsideAsciiWide_ = false;
+    bool keepsWideRightHalves_ = false;
+    bool alternateScroll_ = true;
     // The character just written, for a REP right after it; empty after
     // anything else.
     std::string lastGlyph_;
