@@ -115,13 +115,28 @@ std::string cRuntime() {
 #endif
 }
 
+// Whether a window shows, through user32 loaded for the question: the
+// program imports nothing but the system's core and its C runtime.
+std::optional<bool> windowVisible(HWND window) {
+    const HMODULE user32 = LoadLibraryW(L"user32.dll");
+    if (user32 == nullptr) return std::nullopt;
+    using IsVisible = BOOL(WINAPI*)(HWND);
+    const auto isVisible = reinterpret_cast<IsVisible>(reinterpret_cast<void*>(GetProcAddress(user32, "IsWindowVisible")));
+    std::optional<bool> visible;
+    if (isVisible != nullptr) visible = isVisible(window) != 0;
+    FreeLibrary(user32);
+    return visible;
+}
+
 // A console window the user sees, or the hidden one a pseudo-console
 // keeps for the programs that ask for a window.
 std::string host() {
     const HWND window = GetConsoleWindow();
-    std::string text = window == nullptr      ? "no console window"
-                       : IsWindowVisible(window) ? "a console window"
-                                                 : "a pseudo-console (its window hidden)";
+    const std::optional<bool> visible = window == nullptr ? std::nullopt : windowVisible(window);
+    std::string text = window == nullptr ? "no console window"
+                       : !visible        ? "a console window, shown or not unknown"
+                       : *visible        ? "a console window"
+                                         : "a pseudo-console (its window hidden)";
     text += std::string("; WT_SESSION ") + (isSet("WT_SESSION") ? "set (Windows Terminal)" : "unset") +
             ", TERM_PROGRAM " + variable("TERM_PROGRAM") + ", TERM " + variable("TERM") + ", ConEmuANSI " +
             variable("ConEmuANSI");
