@@ -245,5 +245,32 @@ TEST(WineCheck, AReportOfEveryPromptAnsweredOnAConsoleGivenBack) {
     }
 }
 
+// Ctrl+C, the check's other way out, as the key record Windows writes with
+// processed input off: the program's own exit, no question after it, the
+// console as it was and the report of what was not asked.
+TEST(WineCheck, CtrlCEndsTheCheckOnAConsoleGivenBack) {
+    for (const std::string environment : {"", "QUORL_CONSOLE_OUTPUT=vt"}) {
+        SCOPED_TRACE(environment.empty() ? "classic" : "virtual terminal");
+        WineCheck check(environment);
+        ASSERT_TRUE(check.pane().ok());
+        ASSERT_TRUE(check.bufferHolds("Press Up", std::chrono::seconds(30))) << check.buffer();
+        ASSERT_TRUE(check.answer("keys", "26:48:0:100"));
+        ASSERT_TRUE(check.answer("keys", "43:2e:3:8"));
+        ASSERT_TRUE(check.ended()) << check.pane().text();
+        EXPECT_NE(check.pane().text().find("exit status 1"), std::string::npos) << check.pane().text();
+        const std::string text = check.report();
+        const std::vector<std::string> report = lines(text);
+        EXPECT_TRUE(hasLine(report, "Down: {down vk 43 scan 2e char U+0003 state 8}: Ctrl+C, which ended the check"))
+            << text;
+        EXPECT_TRUE(hasLine(report, "Screen after Esc: not asked: the check was ended before")) << text;
+        const auto tally = std::find(report.begin(), report.end(), "1 of 17 as expected");
+        ASSERT_NE(tally, report.end()) << text;
+        ASSERT_GE(report.end() - tally, 3) << text;
+        // wine's console has no alternate screen: the virtual-terminal
+        // path's output stays on the user's own as characters.
+        EXPECT_EQ(*(tally + 2), environment.empty() ? "console as before" : "console changed: screen") << text;
+    }
+}
+
 }  // namespace
 }  // namespace quorl::test
