@@ -1,7 +1,9 @@
-// The page's side of #check: what came from the browser for each prompt
-// (keys, taps, buttons), described as the report shows it; buttons for the
-// answers a phone has no key for; the facts only the browser knows; the
-// question left for after the end; and the report, in a text to copy.
+// The page's side of #check, put in front of the program after the page's
+// own script (console/web/page/page.js): what came from the browser for
+// each prompt (keys, taps, buttons), described as the report shows it;
+// buttons for the answers a phone has no key for; the facts only the
+// browser knows; the question left for after the end; and the report, in
+// a text to copy.
 var quorlCheck = (function () {
   "use strict";
 
