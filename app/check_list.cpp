@@ -88,6 +88,8 @@ std::vector<CheckPrompt> checkPrompts(const CheckDisplay& display) {
         afterExit = "Is the screen cleared, the cursor at its top?";
     } else if (display.afterExit == CheckDisplay::AfterExit::BackOrCleared) {
         afterExit = "Is your screen back as before the check, or else cleared, the cursor at its top?";
+    } else if (display.afterExit == CheckDisplay::AfterExit::PageEnded) {
+        afterExit = "Is the screen blank, with Start again on it and no keys below?";
     }
     prompts.push_back(question(CheckPrompt::Kind::AfterExit, "Screen after Esc", afterExit));
     return prompts;

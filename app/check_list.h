@@ -34,8 +34,9 @@ struct CheckPrompt {
 struct CheckDisplay {
     // What the exit leaves: the screen that was there before, a cleared
     // screen (a display with no second screen), or either (the screen is
-    // cleared before leaving a second screen that may not be there).
-    enum class AfterExit { ScreenBack, Cleared, BackOrCleared };
+    // cleared before leaving a second screen that may not be there); on
+    // the web page, a blank screen with the way to start again.
+    enum class AfterExit { ScreenBack, Cleared, BackOrCleared, PageEnded };
 
     bool colour = true;     // not a monochrome display; the run sets it from the device
     bool boxGlyphs = true;  // the box lines are drawn, not ASCII stand-ins

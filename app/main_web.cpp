@@ -16,6 +16,7 @@
 #include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"
+#include "web_check.h"
 #include "web_device.h"
 
 // NOLINTBEGIN: the bodies are JavaScript.
@@ -59,6 +60,8 @@ std::vector<std::string> fragmentWords(std::string_view fragment) {
             words.emplace_back(fragment.substr(0, comma));
             fragment.remove_prefix(comma == std::string_view::npos ? fragment.size() : comma + 1);
         }
+    } else if (fragment == "check") {
+        words.emplace_back("--check");
     } else if (!fragment.empty()) {
         words.emplace_back(fragment);
     }
@@ -143,6 +146,7 @@ quorl::WebDevice::Areas switchAreas() {
 
 int main() {
     CommandLine command = readFragment();
+    if (command.action == CommandLine::Action::Check) return quorl::runWebCheck();
     if (command.action == CommandLine::Action::Error) {
         quorl_fragment_error(command.error.c_str());
         command.addresses.clear();

@@ -14,6 +14,7 @@
 #include "program.h"
 #include "switch_sheet.h"
 #include "viewer.h"
+#include "windows_check.h"
 #include "windows_console_device.h"
 
 namespace {
@@ -88,5 +89,6 @@ int runViewer(std::optional<quorl::Viewer::StartAt> start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return quorl::runProgram(argc, argv, {outputGlyphs, runViewer, writeOutput});
+    return quorl::runProgram(argc, argv, {outputGlyphs, runViewer, writeOutput, quorl::runWindowsCheck,
+                                              quorl::consoleWaitName});
 }

@@ -8,8 +8,10 @@
 set(QUORL_PAGE_DIR ${PROJECT_SOURCE_DIR}/console/web/page)
 set(QUORL_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 
-add_library(quorl_web_main OBJECT main_web.cpp)
+add_library(quorl_web_main OBJECT main_web.cpp web_check.cpp)
 target_link_libraries(quorl_web_main PUBLIC quorl_app quorl_viewer quorl_web_console)
+# version.h, for #check's report.
+target_include_directories(quorl_web_main PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 quorl_warnings(quorl_web_main)
 
 # Asyncify lets the device's key wait await a promise; the program needs no
@@ -21,19 +23,19 @@ set(QUORL_WEB_LINK_OPTIONS
   -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=1048576 -sTOTAL_STACK=131072 -sALLOW_MEMORY_GROWTH=0
   -sINCOMING_MODULE_JS_API=[] -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -sABORTING_MALLOC=0
-  "--pre-js=${QUORL_PAGE_DIR}/page.js")
+  "--pre-js=${QUORL_PAGE_DIR}/page.js" "--pre-js=${CMAKE_CURRENT_SOURCE_DIR}/web/check.js")
 
 add_executable(quorl-switches $<TARGET_OBJECTS:quorl_web_main>)
 target_link_libraries(quorl-switches PRIVATE quorl_web_main)
 target_link_options(quorl-switches PRIVATE ${QUORL_WEB_LINK_OPTIONS})
 set_target_properties(quorl-switches PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUORL_SITE_DIR}
-                      LINK_DEPENDS ${QUORL_PAGE_DIR}/page.js)
+                      LINK_DEPENDS "${QUORL_PAGE_DIR}/page.js;${CMAKE_CURRENT_SOURCE_DIR}/web/check.js")
 
 add_executable(quorl-switches-single $<TARGET_OBJECTS:quorl_web_main>)
 target_link_libraries(quorl-switches-single PRIVATE quorl_web_main)
 target_link_options(quorl-switches-single PRIVATE ${QUORL_WEB_LINK_OPTIONS} -sSINGLE_FILE=1)
 set_target_properties(quorl-switches-single PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/single
-                      LINK_DEPENDS ${QUORL_PAGE_DIR}/page.js)
+                      LINK_DEPENDS "${QUORL_PAGE_DIR}/page.js;${CMAKE_CURRENT_SOURCE_DIR}/web/check.js")
 
 # The home-screen icon that iOS and older Android take only as a PNG, made
 # from the SVG icon, then given a palette of its few colours.

@@ -476,6 +476,7 @@ void WindowsConsoleDevice::takeRecords(std::vector<Key>& keys) {
         if (!ReadConsoleInputW(input_, records.data(), std::min<DWORD>(waiting, records.size()), &count)) return;
         for (DWORD i = 0; i < count; ++i) {
             const INPUT_RECORD& record = records[i];
+            if (options_.onRecord) options_.onRecord(record);
             if (record.EventType == KEY_EVENT) takeKey(record.Event.KeyEvent, keys);
             if (record.EventType == MOUSE_EVENT && options_.mouse) {
                 mouseReader_.read(record.Event.MouseEvent, window_, keys);

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ public:
         PathRequest path;
         bool windowsTerminal = false;  // WT_SESSION: Windows Terminal draws the glyphs itself
         bool mouse = true;             // clicks on the screen as pointer presses
+        // Sees every input record as it is read, before it is made keys.
+        std::function<void(const INPUT_RECORD&)> onRecord;
     };
 
     // Takes the console over; empty, with `error` set, when standard input

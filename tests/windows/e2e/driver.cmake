@@ -31,5 +31,6 @@ ExternalProject_Add(wine_tmux_driver
 add_executable(wine_tmux_tests IMPORTED)
 set_target_properties(wine_tmux_tests PROPERTIES IMPORTED_LOCATION ${driver_dir}/wine_tmux_tests
                                                  CROSSCOMPILING_EMULATOR "")
-gtest_add_tests(TARGET wine_tmux_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/wine_tmux_test.cpp TEST_LIST e2e_tests)
+gtest_add_tests(TARGET wine_tmux_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/wine_tmux_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/wine_check_test.cpp TEST_LIST e2e_tests)
 set_tests_properties(${e2e_tests} PROPERTIES FIXTURES_REQUIRED wine LABELS e2e)
