@@ -23,7 +23,6 @@
 #include "memory_terminal.h"
 #include "screen_layout.h"
 #include "support/screen_model.h"
-#include "switch_press.h"
 #include "terminal_device.h"
 #include "terminal_modes.h"
 #include "terminal_profile.h"
@@ -91,7 +90,6 @@ Run runOf(const TerminalProfile& profile, const std::vector<std::string>& bursts
     RecordingTerminal terminal(bursts);
     TerminalDevice device(terminal, profile);
     HeadlessRun run(device);
-    flipSwitchesOnPress(run.console, run.viewer);
     run.run();
     return Run{terminal.output(), terminal.marks()};
 }

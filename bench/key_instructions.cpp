@@ -65,13 +65,14 @@ long long instructions(const CommandLine& line, const std::vector<bench::ScriptK
     {
         pty::PtySession session(options);
         // Under callgrind the start takes a second or more.
-        const bool started = session.readUntil(
-            [&session] { return session.output().find("Node Address") != std::string::npos; }, 60s);
+        const bool started =
+            session.readUntil([&session] { return session.output().find("Node Address") != std::string::npos; }, 60s);
         if (!started) throw std::runtime_error("no first frame under callgrind");
         static_cast<void>(session.collect(1s, 200ms));
         for (const bench::ScriptKey& key : keys) {
             session.send(key.bytes);
-            if (session.collect(10s, 20ms).reads == 0) throw std::runtime_error(std::string("no answer to ") + key.name);
+            if (session.collect(10s, 20ms).reads == 0)
+                throw std::runtime_error(std::string("no answer to ") + key.name);
         }
         session.send("\x1b");
         if (!session.waitForEnd(60s)) throw std::runtime_error("no end after Esc");
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
         } else if (!argument.starts_with("--")) {
             line.binary = argument;
         } else {
-            std::fprintf(stderr, "usage: key_instructions [BINARY] [--term NAME] [--valgrind PATH] [--json PATH] [--keep]\n");
+            std::fprintf(stderr,
+                         "usage: key_instructions [BINARY] [--term NAME] [--valgrind PATH] [--json PATH] [--keep]\n");
             return 2;
         }
     }
