@@ -9,7 +9,7 @@ namespace quorl {
 namespace {
 
 void repeat(std::vector<Key>& keys, Key key, int times) {
-    keys.insert(keys.end(), static_cast<std::size_t>(times), key);
+    for (int n = 0; n < times; ++n) keys.push_back(key);
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ private:
         std::uint8_t background = 0;
         bool plain = false;  // the terminal's own default colours
     };
+    // A blank as the erase-first ways count them: on one of the 16
+    // backgrounds, or in the terminal's own colours (plain), which an erase
+    // in either paints.
+    struct BlankKind {
+        static constexpr std::uint8_t kPlain = 16;
+        static constexpr std::size_t kCount = 17;
+        std::uint8_t index = 0;  // the background, or kPlain
+
+        [[nodiscard]] static BlankKind of(const TermCell& cell) { return {cell.plain ? kPlain : cell.background}; }
+        [[nodiscard]] TermCell cell() const {
+            return index == kPlain ? TermCell{' ', 7, 0, true} : TermCell{' ', 7, index, false};
+        }
+    };
+    using BlankCounts = std::array<std::size_t, BlankKind::kCount>;
+
     // The painted part of the terminal, in the terminal's 1-based rows and
     // columns.
     struct Area {
@@ -98,6 +113,7 @@ private:
     // Paints `cells` into `out`, given up (false) once `out` holds `limit`
     // bytes.
     [[nodiscard]] bool paintWithin(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t limit);
+    void paintChanges(std::string& out);
     void paintInBestOrder(std::string& out);
     void paintAfterErase(std::string& out);
     [[nodiscard]] TermCell commonBlank() const;
