@@ -54,15 +54,26 @@ Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xterm
 
 // A memory terminal that notes where the output stood each time input was
 // read: the frame for a burst is what was written after it was read and
-// before the next one was.
+// before the next one was. Where the first frame waits for the glyph-width
+// answer, the terminal gives it at once, as a narrow terminal does, and its
+// read marks nothing: otherwise the first frame would come only after the
+// first burst was read and count as that burst's.
 class RecordingTerminal final : public quorl::Terminal {
 public:
-    explicit RecordingTerminal(const std::vector<std::string>& bursts) {
+    RecordingTerminal(const std::vector<std::string>& bursts, bool answersAtOnce) {
+        if (answersAtOnce) {
+            answer_ = kNarrowAnswer;
+            inner_.addInput(answer_);
+        }
         for (const std::string& burst : bursts) inner_.addInput(burst, std::chrono::milliseconds(1));
     }
     void write(std::string_view bytes) override { inner_.write(bytes); }
     TerminalInput read(std::optional<std::chrono::milliseconds> timeout) override {
         TerminalInput input = inner_.read(timeout);
+        if (!answer_.empty() && input.bytes == answer_) {
+            answer_.clear();
+            return input;
+        }
         if (!input.bytes.empty() || input.closed) marks_.push_back(inner_.output().size());
         return input;
     }
@@ -74,8 +85,11 @@ public:
     [[nodiscard]] const std::vector<std::size_t>& marks() const { return marks_; }
 
 private:
+    static constexpr const char* kNarrowAnswer = "\x1b[2;2R";
+
     MemoryTerminal inner_;
     std::vector<std::size_t> marks_;
+    std::string answer_;  // still to come
 };
 
 // The output of a run with the bursts (each arriving a moment after the one
@@ -87,7 +101,7 @@ struct Run {
 };
 
 Run runOf(const TerminalProfile& profile, const std::vector<std::string>& bursts) {
-    RecordingTerminal terminal(bursts);
+    RecordingTerminal terminal(bursts, profile.checkGlyphWidth && profile.answersSoon);
     TerminalDevice device(terminal, profile);
     HeadlessRun run(device);
     run.run();
