@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame_minimum.h"
@@ -55,25 +56,21 @@ Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xterm
 // A memory terminal that notes where the output stood each time input was
 // read: the frame for a burst is what was written after it was read and
 // before the next one was. Where the first frame waits for the glyph-width
-// answer, the terminal gives it at once, as a narrow terminal does, and its
-// read marks nothing: otherwise the first frame would come only after the
-// first burst was read and count as that burst's.
+// answer, the terminal answers the question at once, as a narrow terminal
+// does, and that read marks nothing: unanswered, the first frame would come
+// only after the first burst was read and count as that burst's.
 class RecordingTerminal final : public quorl::Terminal {
 public:
-    RecordingTerminal(const std::vector<std::string>& bursts, bool answersAtOnce) {
-        if (answersAtOnce) {
-            answer_ = kNarrowAnswer;
-            inner_.addInput(answer_);
-        }
+    RecordingTerminal(const std::vector<std::string>& bursts, bool answersAtOnce) : answers_(answersAtOnce) {
         for (const std::string& burst : bursts) inner_.addInput(burst, std::chrono::milliseconds(1));
     }
-    void write(std::string_view bytes) override { inner_.write(bytes); }
+    void write(std::string_view bytes) override {
+        if (answers_ && bytes.find(GlyphWidthProbe::request()) != std::string_view::npos) answerDue_ = true;
+        inner_.write(bytes);
+    }
     TerminalInput read(std::optional<std::chrono::milliseconds> timeout) override {
+        if (std::exchange(answerDue_, false)) return TerminalInput{kNarrowAnswer};
         TerminalInput input = inner_.read(timeout);
-        if (!answer_.empty() && input.bytes == answer_) {
-            answer_.clear();
-            return input;
-        }
         if (!input.bytes.empty() || input.closed) marks_.push_back(inner_.output().size());
         return input;
     }
@@ -89,7 +86,8 @@ private:
 
     MemoryTerminal inner_;
     std::vector<std::size_t> marks_;
-    std::string answer_;  // still to come
+    bool answers_;
+    bool answerDue_ = false;  // the question is out, its answer not yet read
 };
 
 // The output of a run with the bursts (each arriving a moment after the one

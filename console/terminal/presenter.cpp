@@ -76,13 +76,6 @@ void Presenter::resize(TerminalSize size) {
     lastValid_ = false;
 }
 
-bool Presenter::looksSame(const TermCell& a, const TermCell& b) {
-    if (a.glyph != b.glyph || a.plain != b.plain) return false;
-    if (a.plain) return true;
-    // A blank shows only its background.
-    return a.background == b.background && (a.glyph == ' ' || a.foreground == b.foreground);
-}
-
 void Presenter::compose(const ScreenBuffer& screen) {
     const bool plain = profile_.colorMode == ColorMode::Monochrome;
     if (size_.rows < kScreenRows || size_.columns < kScreenColumns) {

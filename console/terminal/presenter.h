@@ -122,7 +122,12 @@ private:
                                   std::size_t end, const TermCell& blank, std::size_t limit);
     void paintRun(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t& k, std::size_t end);
 
-    [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
+    [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b) {
+        if (a.glyph != b.glyph || a.plain != b.plain) return false;
+        if (a.plain) return true;
+        // A blank shows only its background.
+        return a.background == b.background && (a.glyph == ' ' || a.foreground == b.foreground);
+    }
     [[nodiscard]] bool penDraws(const PenState& pen, const TermCell& cell) const;
     [[nodiscard]] bool repeatable(const TermCell& cell) const;
     [[nodiscard]] std::size_t moveLength(int row, int column, bool& rewrite) const;
@@ -165,6 +170,7 @@ private:
     std::vector<std::size_t> changedRowStarts_;  // where each row begins in changed_
     std::vector<std::size_t> changedRows_;  // the first cell of each of those rows
     std::deque<Trial> trials_;  // one for each level of shortestWay
+    std::string penBytes_;  // the pen change moveAndSetPen weighs, spelled
     std::size_t trialDepth_ = 0;
     // The screen the last render brought the terminal to; while it is valid
     // only the rows that differ from it are composed and compared.

@@ -97,7 +97,10 @@ void Presenter::spellMove(std::string& out, int row, int column, bool rewrite) {
 // background, say, after a move straight down). The ways are weighed by
 // their lengths; only the shortest is spelled out.
 void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next) {
-    const ColourEncoding::Change pen = penChange(cell, next, nullptr);
+    // The pen's bytes are spelled once, here, and sent below whichever way
+    // wins: the movement does not change what the pen needs.
+    penBytes_.clear();
+    const ColourEncoding::Change pen = penChange(cell, next, &penBytes_);
     bool rewrite = false;
     const std::size_t move = moveLength(row, column, rewrite);
     std::size_t best = move + pen.length;
@@ -121,12 +124,12 @@ void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermC
     [[maybe_unused]] const std::size_t before = out.size();
     if (bestFrom == column) {
         if (move != 0) spellMove(out, row, column, rewrite);
-        setPen(out, cell, next);
     } else {
         cursorMovement(cursor_, row, bestFrom, out);
-        setPen(out, cell, next);
-        for (int c = bestFrom; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
     }
+    out += penBytes_;
+    pen_ = pen.after;
+    for (int c = bestFrom; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
     // The lengths weighed must be those of the bytes sent, or a longer way
     // could win; the tests run with this check.
     assert(out.size() - before == best);
@@ -216,10 +219,11 @@ void Presenter::paintRun(std::string& out, const std::vector<std::uint32_t>& cel
     for (std::size_t j = k + 1; j <= last; ++j) {
         writeCost += gapCost(row, columnOf(cells[j - 1]) + 1, columnOf(cells[j])) + glyphSize;
     }
-    std::size_t best = writeCost + thenTo(afterWriting);
+    const std::size_t afterWrite = thenTo(afterWriting);
+    std::size_t best = writeCost + afterWrite;
     const int count = lastColumn - column + 1;
     if (count > 1 && repeatable(cell)) {
-        const std::size_t cost = glyphSize + countedLength(count - 1) + thenTo(afterWriting);
+        const std::size_t cost = glyphSize + countedLength(count - 1) + afterWrite;
         if (cost < best) {
             best = cost;
             way = Way::Repeat;
