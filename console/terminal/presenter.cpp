@@ -23,6 +23,38 @@ void synchronize(std::string& frame) {
     frame += "\x1b[?2026l";
 }
 
+// Two rows of cells that differ, compared eight bytes at a time: a cell is
+// its three bytes, so the first and the last byte that differ name the
+// first and the last cell that do.
+static_assert(sizeof(Cell) == 3);
+constexpr std::size_t kRowBytes = sizeof(Cell) * kScreenColumns;
+
+std::uint64_t word(const unsigned char* bytes) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+int firstDifference(const Cell* now, const Cell* was) {
+    const auto* a = reinterpret_cast<const unsigned char*>(now);
+    const auto* b = reinterpret_cast<const unsigned char*>(was);
+    std::size_t i = 0;
+    while (i + 8 <= kRowBytes && word(a + i) == word(b + i)) i += 8;
+    while (a[i] == b[i]) ++i;
+    return static_cast<int>(i / sizeof(Cell));
+}
+
+int lastDifference(const Cell* now, const Cell* was) {
+    const auto* a = reinterpret_cast<const unsigned char*>(now);
+    const auto* b = reinterpret_cast<const unsigned char*>(was);
+    std::size_t i = kRowBytes;
+    while (i >= 8 && word(a + i - 8) == word(b + i - 8)) i -= 8;
+    do {
+        --i;
+    } while (a[i] == b[i]);
+    return static_cast<int>(i / sizeof(Cell));
+}
+
 }  // namespace
 
 Presenter::Presenter(const TerminalProfile& profile) : profile_(profile), colours_(profile) { setGlyphs(); }
@@ -117,10 +149,8 @@ void Presenter::collectChanges(const ScreenBuffer& screen, bool list) {
             if (std::memcmp(now, was, sizeof(Cell) * kScreenColumns) == 0) continue;
             // A key changes a few cells of a row: only the span from its
             // first change to its last is looked at cell by cell.
-            int first = 0;
-            while (now[first] == was[first]) ++first;
-            int last = kScreenColumns - 1;
-            while (now[last] == was[last]) --last;
+            const int first = firstDifference(now, was);
+            const int last = lastDifference(now, was);
             for (int column = first + 1; column <= last + 1; ++column) {
                 // A cell as it was last time is shown as it is wanted.
                 const Cell& cell = now[column - 1];

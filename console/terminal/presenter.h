@@ -82,10 +82,12 @@ private:
         int columns = 0;
     };
 
-    // What painting some rows can change: their cells in the shadow, the
-    // pen and the cursor; kept so that ways of painting them can be tried.
+    // What painting some rows can change: their cells in the shadow from
+    // each row's first change to its end (no way of painting a row touches
+    // the cells before its first change), the pen and the cursor; kept so
+    // that ways of painting them can be tried.
     struct Snapshot {
-        std::vector<std::size_t> rowStarts;  // each row's first cell
+        std::vector<std::size_t> rowStarts;  // each row's first change
         std::vector<TermCell> shown;
         std::vector<std::uint8_t> known;
         PenState pen;
@@ -168,7 +170,7 @@ private:
     std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
     std::vector<std::uint32_t> reordered_;  // changed_ from another row on
     std::vector<std::size_t> changedRowStarts_;  // where each row begins in changed_
-    std::vector<std::size_t> changedRows_;  // the first cell of each of those rows
+    std::vector<std::size_t> changedRows_;  // the first change of each of those rows
     std::deque<Trial> trials_;  // one for each level of shortestWay
     std::string penBytes_;  // the pen change moveAndSetPen weighs, spelled
     std::size_t trialDepth_ = 0;

@@ -25,16 +25,18 @@ void Presenter::snapshot(std::span<const std::size_t> rowStarts, Snapshot& saved
     saved.pen = pen_;
     saved.cursor = cursor_;
     for (std::size_t n = 0; n < rowStarts.size(); ++n) {
-        std::copy_n(shown_.data() + rowStarts[n], width, saved.shown.data() + n * width);
-        std::copy_n(known_.data() + rowStarts[n], width, saved.known.data() + n * width);
+        const std::size_t length = width - rowStarts[n] % width;  // to the row's end
+        std::copy_n(shown_.data() + rowStarts[n], length, saved.shown.data() + n * width);
+        std::copy_n(known_.data() + rowStarts[n], length, saved.known.data() + n * width);
     }
 }
 
 void Presenter::restore(const Snapshot& saved) {
     const auto width = static_cast<std::size_t>(area_.columns);
     for (std::size_t n = 0; n < saved.rowStarts.size(); ++n) {
-        std::copy_n(saved.shown.data() + n * width, width, shown_.data() + saved.rowStarts[n]);
-        std::copy_n(saved.known.data() + n * width, width, known_.data() + saved.rowStarts[n]);
+        const std::size_t length = width - saved.rowStarts[n] % width;
+        std::copy_n(saved.shown.data() + n * width, length, shown_.data() + saved.rowStarts[n]);
+        std::copy_n(saved.known.data() + n * width, length, known_.data() + saved.rowStarts[n]);
     }
     pen_ = saved.pen;
     cursor_ = saved.cursor;
@@ -376,8 +378,8 @@ void Presenter::paintRow(std::string& out, const std::vector<std::uint32_t>& cel
         return;
     }
 
-    const std::size_t rowStart = index(rowOf(cells[begin]), area_.left);
-    shortestWay(out, std::span<const std::size_t>(&rowStart, 1), 1 + candidates.size(),
+    const std::size_t firstChange = cells[begin];
+    shortestWay(out, std::span<const std::size_t>(&firstChange, 1), 1 + candidates.size(),
                 [&](std::size_t way, std::string& into, std::size_t limit) {
                     if (way == 0) return paintRuns(into, limit);
                     const std::optional<BlankKind>& blank = candidates[way - 1];
@@ -457,7 +459,7 @@ void Presenter::paintInBestOrder(std::string& out) {
 
     std::vector<std::size_t>& rows = changedRows_;
     rows.clear();
-    for (const std::size_t k : starts) rows.push_back(index(rowOf(changed_[k]), area_.left));
+    for (const std::size_t k : starts) rows.push_back(changed_[k]);
     shortestWay(out, rows, starts.size(), [&](std::size_t first, std::string& into, std::size_t limit) {
         if (first == 0) return paintWithin(into, changed_, limit);
         const auto split = changed_.begin() + static_cast<std::ptrdiff_t>(starts[first]);
