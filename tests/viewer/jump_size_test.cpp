@@ -49,7 +49,9 @@ TEST(JumpSize, ChangingTheSizeLeavesAddressAndSwitchesAlone) {
     TerminalRun before({"\x1b[A\x1b[A\x1b[A"});
     TerminalRun after({"\x1b[A\x1b[A\x1b[A", kDel});
     EXPECT_EQ(after.viewer.nodeAddress, 3);
-    for (int row = 8; row <= 15; ++row) EXPECT_EQ(textAt(after.console.screen(), row, 20, 42), textAt(before.console.screen(), row, 20, 42));
+    for (int row = 8; row <= 15; ++row) {
+        EXPECT_EQ(textAt(after.console.screen(), row, 20, 42), textAt(before.console.screen(), row, 20, 42));
+    }
 }
 
 TEST(JumpSize, PgUpAndPgDnUseTheNewSize) {
