@@ -132,9 +132,9 @@ private:
     }
     [[nodiscard]] bool penDraws(const PenState& pen, const TermCell& cell) const;
     [[nodiscard]] bool repeatable(const TermCell& cell) const;
-    [[nodiscard]] std::size_t moveLength(int row, int column, bool& rewrite) const;
+    [[nodiscard]] std::size_t moveLength(int row, int column, bool& rewrite, CursorMovement& plan) const;
     void moveTo(std::string& out, int row, int column);
-    void spellMove(std::string& out, int row, int column, bool rewrite);
+    void spellMove(std::string& out, int row, int column, bool rewrite, const CursorMovement& plan);
     void moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next);
     [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
     [[nodiscard]] const TermCell* nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,

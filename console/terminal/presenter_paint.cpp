@@ -55,11 +55,13 @@ bool Presenter::repeatable(const TermCell& cell) const {
 }
 
 // The length of what moveTo sends; `rewrite` is set where that is the
-// unchanged cells in between written again rather than a movement.
-std::size_t Presenter::moveLength(int row, int column, bool& rewrite) const {
+// unchanged cells in between written again rather than a movement, `plan`
+// to the movement otherwise.
+std::size_t Presenter::moveLength(int row, int column, bool& rewrite, CursorMovement& plan) const {
     rewrite = false;
     if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column == cursor_.column) return 0;
-    const std::size_t move = cursorMovementLength(cursor_, row, column);
+    plan = planCursorMovement(cursor_, row, column);
+    const std::size_t move = plan.length;
     if (cursor_.known && cursor_.columnKnown && row == cursor_.row && column > cursor_.column) {
         // Rewriting the unchanged cells in between can be shorter than any
         // movement.
@@ -80,15 +82,16 @@ std::size_t Presenter::moveLength(int row, int column, bool& rewrite) const {
 
 void Presenter::moveTo(std::string& out, int row, int column) {
     bool rewrite = false;
-    if (moveLength(row, column, rewrite) != 0) spellMove(out, row, column, rewrite);
+    CursorMovement plan;
+    if (moveLength(row, column, rewrite, plan) != 0) spellMove(out, row, column, rewrite, plan);
 }
 
 // Sends what moveLength measured.
-void Presenter::spellMove(std::string& out, int row, int column, bool rewrite) {
+void Presenter::spellMove(std::string& out, int row, int column, bool rewrite, const CursorMovement& plan) {
     if (rewrite) {
         for (int c = cursor_.column; c < column; ++c) out += glyphBytes_[shown_[index(row, c)].glyph];
     } else {
-        cursorMovement(cursor_, row, column, out);
+        cursorMovement(plan, cursor_, row, column, out);
     }
     cursor_ = CursorState{true, row, column, true};
 }
@@ -104,7 +107,8 @@ void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermC
     penBytes_.clear();
     const ColourEncoding::Change pen = penChange(cell, next, &penBytes_);
     bool rewrite = false;
-    const std::size_t move = moveLength(row, column, rewrite);
+    CursorMovement plan;
+    const std::size_t move = moveLength(row, column, rewrite, plan);
     std::size_t best = move + pen.length;
     int bestFrom = column;
     constexpr int kLongestRewrite = 4;
@@ -125,7 +129,7 @@ void Presenter::moveAndSetPen(std::string& out, int row, int column, const TermC
     }
     [[maybe_unused]] const std::size_t before = out.size();
     if (bestFrom == column) {
-        if (move != 0) spellMove(out, row, column, rewrite);
+        if (move != 0) spellMove(out, row, column, rewrite, plan);
     } else {
         cursorMovement(cursor_, row, bestFrom, out);
     }
