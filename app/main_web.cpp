@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "command_line.h"
+#include "switch_bits.h"
 #include "switch_flip.h"
-#include "switch_press.h"
 #include "switch_sheet.h"
 #include "text_console.h"
 #include "viewer.h"
@@ -121,9 +121,9 @@ std::string describe(int address) {
     std::string words = "Node address " + std::to_string(address) + ", hexadecimal " +
                         quorl::TextConsole::hexText(address) + ".";
     std::string on, off;
-    for (int bit = 0; bit < 8; ++bit) {
-        std::string& list = ((address >> bit) & 1) == 0 ? on : off;  // a 0 bit sets its switch ON
-        list += (list.empty() ? " " : ", ") + std::to_string(bit + 1);
+    for (int number = 1; number <= 8; ++number) {
+        std::string& list = quorl::switchIsOn(address, number) ? on : off;
+        list += (list.empty() ? " " : ", ") + std::to_string(number);
     }
     words += " Switches ON:" + (on.empty() ? std::string(" none") : on) + ".";
     words += " OFF:" + (off.empty() ? std::string(" none") : off) + ".";
@@ -159,7 +159,6 @@ int main() {
     quorl::WebDevice device;
     quorl::TextConsole console(device);
     quorl::Viewer viewer(console);
-    quorl::flipSwitchesOnPress(console, viewer);
     device.pressAreas(switchAreas());
     // Words for what the last keys changed: the address, else the jump
     // size or the readout's form (both also show on the screen).

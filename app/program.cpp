@@ -12,7 +12,6 @@
 #include "address_screen.h"
 #include "command_line.h"
 #include "screen_svg.h"
-#include "switch_press.h"
 #include "text_console.h"
 #include "usage.h"
 #include "version.h"
@@ -83,7 +82,6 @@ int runViewerOn(ConsoleDevice& device, std::optional<Viewer::StartAt> start, voi
     gDefaultTerminate = std::set_terminate(restoreThenTerminate);
     TextConsole console(device);
     Viewer viewer(console);
-    flipSwitchesOnPress(console, viewer);
     const Viewer::Ending ending = viewer.run(start);
     device.release();
     return ending == Viewer::Ending::Exited ? 0 : 1;

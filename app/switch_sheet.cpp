@@ -3,6 +3,7 @@
 #include "address_screen.h"
 #include "cp437.h"
 #include "screen_layout.h"
+#include "switch_bits.h"
 #include "text_console.h"
 
 namespace quorl {
@@ -47,11 +48,10 @@ std::string switchSheet(const std::vector<AddressArgument>& addresses, SheetGlyp
         for (int row = kPanelTop; row <= kPanelBottom; ++row) {
             appendLine(out, screenText(screen, row, kPanelLeft, kPanelRight, glyphs));
         }
-        // A 0 bit sets its switch up, on the side of the ON marker.
         std::string words(static_cast<std::size_t>(kPanelRight - kPanelLeft + 1), ' ');
-        for (int bit = 0; bit < kSwitches; ++bit) {
-            const bool on = ((address.value >> bit) & 1) == 0;
-            words.replace(static_cast<std::size_t>(bodyColumn(bit + 1) - kPanelLeft), 3, on ? " ON" : "OFF");
+        for (int number = 1; number <= kSwitches; ++number) {
+            words.replace(static_cast<std::size_t>(bodyColumn(number) - kPanelLeft), 3,
+                          switchIsOn(address.value, number) ? " ON" : "OFF");
         }
         appendLine(out, words);
     }

@@ -24,7 +24,6 @@
 #include "memory_terminal.h"
 #include "screen_layout.h"
 #include "support/screen_model.h"
-#include "switch_press.h"
 #include "terminal_device.h"
 #include "terminal_modes.h"
 #include "terminal_profile.h"
@@ -56,8 +55,9 @@ Terminal terminalOf(const char* label, const char* term, bool inTmux, bool xterm
 
 // A memory terminal that notes where the output stood each time input was
 // read: the frame for a burst is what was written after it was read and
-// before the next one was. It answers the glyph-width question at once,
-// narrow, as xterm does, and that answer is no burst.
+// before the next one was. It answers the glyph-width question and the
+// device attributes after it at once, narrow, as xterm does, and those
+// answers are no burst.
 class RecordingTerminal final : public quorl::Terminal {
 public:
     explicit RecordingTerminal(const std::vector<std::string>& bursts) {
@@ -67,7 +67,7 @@ public:
         inner_.write(bytes);
         if (!asked_ && bytes.find("\x1b[6n") != std::string_view::npos) {
             asked_ = true;
-            answer_ = "\x1b[2;2R";
+            answer_ = "\x1b[2;2R\x1b[?64;1;22c";
         }
     }
     TerminalInput read(std::optional<std::chrono::milliseconds> timeout) override {
@@ -106,7 +106,6 @@ Run runOf(const TerminalProfile& profile, const std::vector<std::string>& bursts
     RecordingTerminal terminal(bursts);
     TerminalDevice device(terminal, profile);
     HeadlessRun run(device);
-    flipSwitchesOnPress(run.console, run.viewer);
     run.run();
     return Run{terminal.output(), terminal.marks()};
 }

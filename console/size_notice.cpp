@@ -10,6 +10,17 @@ ScreenOrigin screenOrigin(int columns, int rows) {
     return ScreenOrigin{(rows - kScreenRows) / 2 + 1, (columns - kScreenColumns) / 2 + 1};
 }
 
+std::optional<Key> pressOnScreen(int columns, int rows, int row, int column) {
+    if (columns < kScreenColumns || rows < kScreenRows) return std::nullopt;
+    const ScreenOrigin origin = screenOrigin(columns, rows);
+    const int screenRow = row - origin.row + 1;
+    const int screenColumn = column - origin.column + 1;
+    if (screenRow < 1 || screenRow > kScreenRows || screenColumn < 1 || screenColumn > kScreenColumns) {
+        return std::nullopt;
+    }
+    return Key::pointer(static_cast<std::uint8_t>(screenRow), static_cast<std::uint8_t>(screenColumn));
+}
+
 std::vector<NoticeLine> sizeNotice(int columns, int rows) {
     const std::string lines[] = {
         "This program needs a terminal of " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + ".",

@@ -3,28 +3,10 @@
 #include <algorithm>
 
 namespace quorl {
-namespace {
 
 using std::chrono::milliseconds;
 
-std::string keyText(const Key& key) {
-    if (key.isExtended()) return std::string{'\0', static_cast<char>(key.code)};
-    return std::string(1, static_cast<char>(key.code));
-}
-
-milliseconds ceilMilliseconds(ConsoleDevice::Clock::duration d) {
-    return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(d));
-}
-
-}  // namespace
-
-TextConsole::TextConsole(ConsoleDevice& device) : device_(device) {
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            screen_.at(row, column) = Cell{' ', 7, 0};
-        }
-    }
-}
+TextConsole::TextConsole(ConsoleDevice& device) : device_(device) {}
 
 void TextConsole::moveCursor(int row, int column) {
     cursorRow_ = std::clamp(row, 1, kScreenRows);
@@ -35,14 +17,7 @@ void TextConsole::setColors(int foreground, int background, std::optional<int> b
     foreground_ = foreground & 15;
     background_ = background & 7;
     if (border) screen_.border = static_cast<std::uint8_t>(*border & 15);
-    if (keepLog_) {
-        ConsoleEvent event;
-        event.kind = ConsoleEvent::Kind::SetColors;
-        event.foreground = foreground_;
-        event.background = background_;
-        event.border = border;
-        log_.push_back(std::move(event));
-    }
+    if (observer_ != nullptr) observer_->coloursSet(foreground_, background_, border);
 }
 
 void TextConsole::clearScreen() {
@@ -52,14 +27,11 @@ void TextConsole::clearScreen() {
     }
     cursorRow_ = 1;
     cursorColumn_ = 1;
-    if (keepLog_) log_.push_back(ConsoleEvent{ConsoleEvent::Kind::Clear, 1, 1, {}, foreground_, background_, {}});
+    if (observer_ != nullptr) observer_->cleared(foreground_, background_);
 }
 
 void TextConsole::writeText(std::string_view text) {
-    if (keepLog_) {
-        log_.push_back(ConsoleEvent{ConsoleEvent::Kind::Write, cursorRow_, cursorColumn_, std::string(text),
-                                    foreground_, background_, {}});
-    }
+    if (observer_ != nullptr) observer_->wrote(cursorRow_, cursorColumn_, text, foreground_, background_);
     // Text that would run past column 80 is dropped: the screen never wraps.
     for (const char byte : text) {
         if (cursorColumn_ > kScreenColumns) break;
@@ -103,7 +75,7 @@ std::string TextConsole::pollKey() {
         if (keys_.empty()) return {};
         const Key key = keys_.front();
         keys_.pop_front();
-        if (!key.isPointer()) return keyText(key);
+        if (!key.isPointer()) return key.text();
         if (pointerKeys_) {
             const std::vector<Key> keys = pointerKeys_(key.row, key.column);
             keys_.insert(keys_.begin(), keys.begin(), keys.end());
@@ -166,13 +138,7 @@ void TextConsole::serviceTones() {
 void TextConsole::beep(int hertz, int clockTicks) {
     // 18.2 ticks a second: a tick is 10000/182 ms, rounded to the nearest ms.
     const auto length = milliseconds((clockTicks * 10000L + 91) / 182);
-    if (keepLog_) {
-        ConsoleEvent event;
-        event.kind = ConsoleEvent::Kind::Beep;
-        event.hertz = hertz;
-        event.ticks = clockTicks;
-        log_.push_back(std::move(event));
-    }
+    if (observer_ != nullptr) observer_->beeped(hertz, clockTicks);
     serviceTones();
     if (tones_.size() >= kMaxQueuedTones) {
         busy_ = true;

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "text_console.h"
 
@@ -26,7 +27,12 @@ public:
         bool hexadecimal = false;  // given in hexadecimal: the readout starts so
     };
 
-    explicit Viewer(TextConsole& console) : console_(console) {}
+    // Presses on the screen (a click, a tap) flip the switch pressed, as the
+    // keys keysToFlip names (switch_flip.cpp), for as long as the viewer lives.
+    explicit Viewer(TextConsole& console);
+    ~Viewer();
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
 
     // Start-up, then the key loop until Esc or a hang-up; with `start`, the
     // key loop begins at that address.
@@ -63,6 +69,9 @@ public:
     void showReadoutMode();
     void showReadout();
     void toggleReadout();
+
+    // A press on the screen's cell (row, column), as keys (switch_flip.cpp)
+    [[nodiscard]] std::vector<Key> keysForPress(int row, int column) const;
 
     // Jump size (jump_size.cpp)
     void initJumpSize();

@@ -5,6 +5,7 @@
 // memory) and the Windows console.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -21,6 +22,12 @@ struct DeviceInput {
     // away, or a scripted input ran out.
     bool closed = false;
 };
+
+// A wait of `d` in whole milliseconds, rounded up so that it never ends
+// before `d` has passed; none for a time already past.
+inline std::chrono::milliseconds ceilMilliseconds(std::chrono::steady_clock::duration d) {
+    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(d));
+}
 
 class ConsoleDevice {
 public:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quorl {
 
@@ -26,6 +27,13 @@ struct Key {
     static constexpr Key extended(std::uint8_t scanCode) { return {Kind::Extended, scanCode}; }
     static constexpr Key unknown() { return extended(kUnknownScanCode); }
     static constexpr Key pointer(std::uint8_t row, std::uint8_t column) { return {Kind::Pointer, 0, row, column}; }
+
+    // As the viewer reads keys: one character for an ordinary key, NUL and
+    // the scan code for an extended one.
+    [[nodiscard]] std::string text() const {
+        if (isExtended()) return std::string{'\0', static_cast<char>(code)};
+        return std::string(1, static_cast<char>(code));
+    }
 
     [[nodiscard]] constexpr bool isExtended() const { return kind == Kind::Extended; }
     [[nodiscard]] constexpr bool isPointer() const { return kind == Kind::Pointer; }

@@ -4,8 +4,11 @@
 // of display places them alike. Rows and columns are 1-based.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "key.h"
 
 namespace quorl {
 
@@ -23,6 +26,11 @@ struct ScreenOrigin {
     int column;
 };
 ScreenOrigin screenOrigin(int columns, int rows);
+
+// A press on the display's cell (row, column) as the press on the screen's
+// cell shown there; nothing where the display shows the border or the size
+// notice. Every front end reads its clicks and taps through this.
+std::optional<Key> pressOnScreen(int columns, int rows, int row, int column);
 
 // The lines for a display of `columns` x `rows`; none fall outside it.
 std::vector<NoticeLine> sizeNotice(int columns, int rows);

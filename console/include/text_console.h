@@ -15,25 +15,11 @@
 #include <vector>
 
 #include "console_device.h"
+#include "console_observer.h"
 #include "key.h"
 #include "screen_buffer.h"
 
 namespace quorl {
-
-// One entry of the console's log, kept for tests: which cells a write
-// touched, every change of colours, every beep.
-struct ConsoleEvent {
-    enum class Kind { Write, SetColors, Clear, Beep };
-    Kind kind = Kind::Write;
-    int row = 0;
-    int column = 0;
-    std::string text;  // Write: the code page 437 bytes drawn
-    int foreground = 0;
-    int background = 0;
-    std::optional<int> border;
-    int hertz = 0;  // Beep
-    int ticks = 0;
-};
 
 class TextConsole {
 public:
@@ -86,9 +72,9 @@ public:
     [[nodiscard]] std::size_t tonesWaiting() const { return tones_.size(); }
     [[nodiscard]] std::size_t keysWaiting() const { return keys_.size(); }
 
-    void keepLog(bool keep) { keepLog_ = keep; }
-    [[nodiscard]] const std::vector<ConsoleEvent>& log() const { return log_; }
-    void clearLog() { log_.clear(); }
+    // From now on `observer` (none: nullptr) is told of every write,
+    // change of colours, clear and beep.
+    void observe(ConsoleObserver* observer) { observer_ = observer; }
 
     static constexpr std::size_t kMaxQueuedTones = 32;
     // Keys kept while the program is busy (waiting for room for a tone);
@@ -127,8 +113,7 @@ private:
     bool closed_ = false;
     bool released_ = false;
 
-    bool keepLog_ = false;
-    std::vector<ConsoleEvent> log_;
+    ConsoleObserver* observer_ = nullptr;
 };
 
 }  // namespace quorl

@@ -58,6 +58,21 @@ private:
         std::uint8_t background = 0;
         bool plain = false;  // the terminal's own default colours
     };
+    // A blank as the erase-first ways count them: on one of the 16
+    // backgrounds, or in the terminal's own colours (plain), which an erase
+    // in either paints.
+    struct BlankKind {
+        static constexpr std::uint8_t kPlain = 16;
+        static constexpr std::size_t kCount = 17;
+        std::uint8_t index = 0;  // the background, or kPlain
+
+        [[nodiscard]] static BlankKind of(const TermCell& cell) { return {cell.plain ? kPlain : cell.background}; }
+        [[nodiscard]] TermCell cell() const {
+            return index == kPlain ? TermCell{' ', 7, 0, true} : TermCell{' ', 7, index, false};
+        }
+    };
+    using BlankCounts = std::array<std::size_t, BlankKind::kCount>;
+
     // The painted part of the terminal, in the terminal's 1-based rows and
     // columns.
     struct Area {
@@ -67,10 +82,12 @@ private:
         int columns = 0;
     };
 
-    // What painting some rows can change: their cells in the shadow, the
-    // pen and the cursor; kept so that ways of painting them can be tried.
+    // What painting some rows can change: their cells in the shadow from
+    // each row's first change to its end (no way of painting a row touches
+    // the cells before its first change), the pen and the cursor; kept so
+    // that ways of painting them can be tried.
     struct Snapshot {
-        std::vector<std::size_t> rowStarts;  // each row's first cell
+        std::vector<std::size_t> rowStarts;  // each row's first change
         std::vector<TermCell> shown;
         std::vector<std::uint8_t> known;
         PenState pen;
@@ -98,6 +115,7 @@ private:
     // Paints `cells` into `out`, given up (false) once `out` holds `limit`
     // bytes.
     [[nodiscard]] bool paintWithin(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t limit);
+    void paintChanges(std::string& out);
     void paintInBestOrder(std::string& out);
     void paintAfterErase(std::string& out);
     [[nodiscard]] TermCell commonBlank() const;
@@ -106,12 +124,17 @@ private:
                                   std::size_t end, const TermCell& blank, std::size_t limit);
     void paintRun(std::string& out, const std::vector<std::uint32_t>& cells, std::size_t& k, std::size_t end);
 
-    [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b);
+    [[nodiscard]] static bool looksSame(const TermCell& a, const TermCell& b) {
+        if (a.glyph != b.glyph || a.plain != b.plain) return false;
+        if (a.plain) return true;
+        // A blank shows only its background.
+        return a.background == b.background && (a.glyph == ' ' || a.foreground == b.foreground);
+    }
     [[nodiscard]] bool penDraws(const PenState& pen, const TermCell& cell) const;
     [[nodiscard]] bool repeatable(const TermCell& cell) const;
-    [[nodiscard]] std::size_t moveLength(int row, int column, bool& rewrite) const;
+    [[nodiscard]] std::size_t moveLength(int row, int column, bool& rewrite, CursorMovement& plan) const;
     void moveTo(std::string& out, int row, int column);
-    void spellMove(std::string& out, int row, int column, bool rewrite);
+    void spellMove(std::string& out, int row, int column, bool rewrite, const CursorMovement& plan);
     void moveAndSetPen(std::string& out, int row, int column, const TermCell& cell, const TermCell* next);
     [[nodiscard]] std::size_t gapCost(int row, int from, int to) const;
     [[nodiscard]] const TermCell* nextDrawn(const std::vector<std::uint32_t>& cells, std::size_t from,
@@ -147,8 +170,9 @@ private:
     std::vector<std::uint32_t> rowCells_;  // what is left of a row after erasing part of it
     std::vector<std::uint32_t> reordered_;  // changed_ from another row on
     std::vector<std::size_t> changedRowStarts_;  // where each row begins in changed_
-    std::vector<std::size_t> changedRows_;  // the first cell of each of those rows
+    std::vector<std::size_t> changedRows_;  // the first change of each of those rows
     std::deque<Trial> trials_;  // one for each level of shortestWay
+    std::string penBytes_;  // the pen change moveAndSetPen weighs, spelled
     std::size_t trialDepth_ = 0;
     // The screen the last render brought the terminal to; while it is valid
     // only the rows that differ from it are composed and compared.

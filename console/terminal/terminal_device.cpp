@@ -6,15 +6,8 @@
 #include "size_notice.h"
 
 namespace quorl {
-namespace {
 
 using std::chrono::milliseconds;
-
-milliseconds ceilMilliseconds(ConsoleDevice::Clock::duration d) {
-    return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(d));
-}
-
-}  // namespace
 
 TerminalDevice::TerminalDevice(Terminal& terminal, const TerminalProfile& profile)
     : terminal_(terminal), profile_(profile), presenter_(profile), decoder_(profile.keys) {
@@ -186,12 +179,9 @@ void TerminalDevice::addClick(const MouseReport& report, std::vector<Key>& keys)
     // Only the reports asked for count: the legacy form cannot say every
     // column, and a report nobody asked for (pasted bytes) is no click.
     if (!profile_.mouseReports || report.form != MouseReport::Form::Sgr || !report.leftPress()) return;
-    if (shownSize_.rows < kScreenRows || shownSize_.columns < kScreenColumns) return;  // the size notice
-    const ScreenOrigin origin = screenOrigin(shownSize_.columns, shownSize_.rows);
-    const int row = report.row - origin.row + 1;
-    const int column = report.column - origin.column + 1;
-    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
-    keys.push_back(Key::pointer(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
+    if (const auto press = pressOnScreen(shownSize_.columns, shownSize_.rows, report.row, report.column)) {
+        keys.push_back(*press);
+    }
 }
 
 void TerminalDevice::release() {

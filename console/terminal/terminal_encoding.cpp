@@ -81,9 +81,13 @@ void appendCounted(std::string& out, int n, char final) {
 }
 
 std::size_t cursorMovement(const CursorState& from, int row, int column, std::string& out) {
+    return cursorMovement(planCursorMovement(from, row, column), from, row, column, out);
+}
+
+std::size_t cursorMovement(const CursorMovement& way, const CursorState& from, int row, int column,
+                           std::string& out) {
     using Vertical = CursorMovement::Vertical;
     using Horizontal = CursorMovement::Horizontal;
-    const CursorMovement way = planCursorMovement(from, row, column);
     if (way.length == 0) return 0;
     Spelling spelling;
     if (way.vertical == Vertical::None && way.horizontal == Horizontal::None) {

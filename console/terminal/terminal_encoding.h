@@ -94,6 +94,9 @@ struct CursorMovement {
 
 // Appends planCursorMovement's bytes and returns their length.
 std::size_t cursorMovement(const CursorState& from, int row, int column, std::string& out);
+// The same for a movement already planned from `from` to (row, column).
+std::size_t cursorMovement(const CursorMovement& way, const CursorState& from, int row, int column,
+                           std::string& out);
 
 // SGR for the PC's 16 colours in the profile's colour mode.
 class ColourEncoding {

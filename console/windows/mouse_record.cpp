@@ -1,6 +1,5 @@
 #include "mouse_record.h"
 
-#include "screen_buffer.h"
 #include "size_notice.h"
 
 namespace quorl {
@@ -13,12 +12,10 @@ void MouseRecordReader::read(const MOUSE_EVENT_RECORD& record, const ConsoleWind
     const bool down = (buttons_ & FROM_LEFT_1ST_BUTTON_PRESSED) != 0;
     if (!down || wasDown || (record.dwEventFlags & MOUSE_MOVED) != 0) return;
 
-    if (window.columns < kScreenColumns || window.rows < kScreenRows) return;  // the size notice
-    const ScreenOrigin origin = screenOrigin(window.columns, window.rows);
-    const int row = record.dwMousePosition.Y - window.top + 2 - origin.row;
-    const int column = record.dwMousePosition.X - window.left + 2 - origin.column;
-    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
-    keys.push_back(Key::pointer(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)));
+    // The window's cells counted from 1 at its top-left corner.
+    const int row = record.dwMousePosition.Y - window.top + 1;
+    const int column = record.dwMousePosition.X - window.left + 1;
+    if (const auto press = pressOnScreen(window.columns, window.rows, row, column)) keys.push_back(*press);
 }
 
 }  // namespace quorl

@@ -11,7 +11,6 @@
 #include "screen_layout.h"
 #include "size_notice.h"
 #include "switch_flip.h"
-#include "switch_press.h"
 #include "terminal_run.h"
 
 namespace quorl {
@@ -39,17 +38,7 @@ TerminalProfile mouseProfile(bool mouse = true) {
     return profile;
 }
 
-struct ClickRun : TerminalRun {
-    explicit ClickRun(const TerminalProfile& profile = mouseProfile()) : TerminalRun(profile) {
-        flipSwitchesOnPress(console, viewer);
-        console.keepLog(true);
-    }
-    std::size_t beeps() const {
-        std::size_t n = 0;
-        for (const auto& event : console.log()) n += event.kind == ConsoleEvent::Kind::Beep ? 1 : 0;
-        return n;
-    }
-};
+std::size_t beeps(const TerminalRun& run) { return run.log.count(ConsoleEvent::Kind::Beep); }
 
 struct Case {
     const char* label;
@@ -97,17 +86,18 @@ TEST(SwitchClick, FlipsTheSwitchClickedAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ClickRun run;
+        TerminalRun run(mouseProfile());
+        run.keepLog();
         run.addBursts(c.bursts);
         run.run();
         EXPECT_EQ(run.viewer.nodeAddress, c.address);
         EXPECT_EQ(run.viewer.jumpIndex, c.jumpIndex) << "the jump size changed";
-        EXPECT_EQ(run.beeps(), 0U);
+        EXPECT_EQ(beeps(run), 0U);
     }
 }
 
 TEST(SwitchClick, ShowsTheNewAddressInOneFrame) {
-    ClickRun run;
+    TerminalRun run(mouseProfile());
     run.addBursts({clickOn(4), clickOn(8)});
     // Frames: start-up, then one after each burst.
     run.run();
@@ -137,10 +127,10 @@ std::string typed(const std::vector<Key>& keys) {
 TEST(SwitchClick, CostsExactlyTheFrameOfItsKeysTypedAtOnce) {
     for (int switchNumber = 1; switchNumber <= kSwitches; ++switchNumber) {
         SCOPED_TRACE("switch " + std::to_string(switchNumber));
-        ClickRun clicked;
+        TerminalRun clicked(mouseProfile());
         clicked.addBursts({"\x1b[A", clickOn(switchNumber)});
         clicked.run();
-        ClickRun keyed;
+        TerminalRun keyed(mouseProfile());
         keyed.addBursts({"\x1b[A", typed(keysToFlip(switchNumber, 1, 2))});
         keyed.run();
         EXPECT_EQ(clicked.terminal.output(), keyed.terminal.output());
@@ -173,21 +163,23 @@ TEST(SwitchClick, LandsWhereTheScreenIsDrawn) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        ClickRun run;
+        TerminalRun run(mouseProfile());
+        run.keepLog();
         run.terminal.addResize(row.size);
         run.addBursts({row.click});
         run.run();
         EXPECT_EQ(run.viewer.nodeAddress, row.address);
-        EXPECT_EQ(run.beeps(), 0U);
+        EXPECT_EQ(beeps(run), 0U);
     }
 }
 
 TEST(SwitchClick, NothingWhereTheMouseIsOff) {
-    ClickRun run(mouseProfile(false));
+    TerminalRun run(mouseProfile(false));
+    run.keepLog();
     run.addBursts({clickOn(4), "x"});
     run.run();
     EXPECT_EQ(run.viewer.nodeAddress, 0);
-    EXPECT_EQ(run.beeps(), 1U) << "the key after the report is a key as before";
+    EXPECT_EQ(beeps(run), 1U) << "the key after the report is a key as before";
 }
 
 }  // namespace

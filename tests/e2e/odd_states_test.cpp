@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "support/shows_screen.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 #include "tmux_session.h"
 
 namespace quorl::test {
@@ -35,8 +35,8 @@ TEST(OddStates, EachIsPutRightOnEntryCellForCell) {
         {"origin mode in a scroll region", "\\033[5;15r\\033[?6h"},
     };
     const TerminalProfile profile = xtermInTmux();
-    const ScreenBuffer startup = ViewerRun({}).console.screen();
-    const ScreenBuffer afterKeys = ViewerRun({"\x1b[A\x1b[5~\x1b[2~"}).console.screen();
+    const ScreenBuffer startup = TerminalRun({}).console.screen();
+    const ScreenBuffer afterKeys = TerminalRun({"\x1b[A\x1b[5~\x1b[2~"}).console.screen();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TmuxSession session(std::string("printf '") + c.printf + "'; " + programCommand(), 80, 25);

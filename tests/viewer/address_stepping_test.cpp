@@ -1,7 +1,7 @@
 // Stepping and jumping wrap around inside 0..255 and redraw the switches.
 #include <gtest/gtest.h>
 
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 namespace {
@@ -32,7 +32,7 @@ const StepCase kSteps[] = {
 };
 
 TEST(AddressStepping, EdgesWrapAround) {
-    ViewerRun run({});
+    TerminalRun run({});
     for (const StepCase& c : kSteps) {
         SCOPED_TRACE(c.label);
         run.viewer.jumpSize = c.jumpSize;
@@ -43,7 +43,7 @@ TEST(AddressStepping, EdgesWrapAround) {
 }
 
 TEST(AddressStepping, StepAndJumpAreUndoneByTheirOpposites) {
-    ViewerRun run({});
+    TerminalRun run({});
     for (const int size : {8, 16, 32, 64}) {
         run.viewer.jumpSize = size;
         for (int address = 0; address < 256; ++address) {
@@ -61,7 +61,7 @@ TEST(AddressStepping, StepAndJumpAreUndoneByTheirOpposites) {
 }
 
 TEST(AddressStepping, JumpsComeBackAfterAFullTurn) {
-    ViewerRun run({});
+    TerminalRun run({});
     for (const int size : {8, 16, 32, 64}) {
         SCOPED_TRACE(size);
         run.viewer.jumpSize = size;
@@ -75,10 +75,10 @@ TEST(AddressStepping, JumpsComeBackAfterAFullTurn) {
 }
 
 TEST(AddressStepping, HomeAtZeroStillRedrawsTheKnobs) {
-    ViewerRun run({});
-    const std::size_t before = run.console.log().size();
+    TerminalRun run({});
+    const std::size_t before = run.log.events.size();
     run.viewer.resetAddress();
-    EXPECT_EQ(run.cellsWrittenFrom(before).size(), 48U);
+    EXPECT_EQ(run.log.cellsWrittenFrom(before).size(), 48U);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "support/golden_screen.h"
 #include "support/typed_keys.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 namespace {
@@ -32,10 +32,10 @@ TEST(JumpSize, RingOfFourSizes) {
     for (const JumpCase& c : kJumps) {
         SCOPED_TRACE(c.label);
         // PgUp from 0 then shows the size in force as the address.
-        ViewerRun run({c.keys, kPgUp});
-        EXPECT_EQ(run.text(24, 18, 16), std::string(" PgUp  JUMP +") + c.digits + " ");
-        EXPECT_EQ(run.text(25, 18, 16), std::string(" PgDn  JUMP -") + c.digits + " ");
-        EXPECT_EQ(run.text(20, 50, 3), TextConsole::formatFixed3(c.jumpSize));
+        TerminalRun run({c.keys, kPgUp});
+        EXPECT_EQ(textAt(run.console.screen(), 24, 18, 16), std::string(" PgUp  JUMP +") + c.digits + " ");
+        EXPECT_EQ(textAt(run.console.screen(), 25, 18, 16), std::string(" PgDn  JUMP -") + c.digits + " ");
+        EXPECT_EQ(textAt(run.console.screen(), 20, 50, 3), TextConsole::formatFixed3(c.jumpSize));
         for (int row : {24, 25}) {
             for (int column : {31, 32}) {
                 EXPECT_EQ(run.console.screen().at(row, column).foreground, 14);
@@ -46,16 +46,18 @@ TEST(JumpSize, RingOfFourSizes) {
 }
 
 TEST(JumpSize, ChangingTheSizeLeavesAddressAndSwitchesAlone) {
-    ViewerRun before({"\x1b[A\x1b[A\x1b[A"});
-    ViewerRun after({"\x1b[A\x1b[A\x1b[A", kDel});
+    TerminalRun before({"\x1b[A\x1b[A\x1b[A"});
+    TerminalRun after({"\x1b[A\x1b[A\x1b[A", kDel});
     EXPECT_EQ(after.viewer.nodeAddress, 3);
-    for (int row = 8; row <= 15; ++row) EXPECT_EQ(after.text(row, 20, 42), before.text(row, 20, 42));
+    for (int row = 8; row <= 15; ++row) {
+        EXPECT_EQ(textAt(after.console.screen(), row, 20, 42), textAt(before.console.screen(), row, 20, 42));
+    }
 }
 
 TEST(JumpSize, PgUpAndPgDnUseTheNewSize) {
-    ViewerRun up({std::string(kDel) + kDel + kPgUp});
+    TerminalRun up({std::string(kDel) + kDel + kPgUp});
     EXPECT_EQ(up.viewer.nodeAddress, 8);
-    ViewerRun down({std::string(kIns) + "\x1b[6~\x1b[6~"});
+    TerminalRun down({std::string(kIns) + "\x1b[6~\x1b[6~"});
     EXPECT_EQ(down.viewer.nodeAddress, 128);
 }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 namespace {
@@ -58,7 +58,7 @@ const KeyCase kKeyCases[] = {
 TEST(KeyTable, EachKeyRunsItsActionOrNone) {
     for (const KeyCase& c : kKeyCases) {
         SCOPED_TRACE(c.label);
-        ViewerRun run({});
+        TerminalRun run({});
         EXPECT_EQ(run.viewer.handleKey(c.key), c.handled);
         EXPECT_EQ(run.viewer.nodeAddress, c.address);
         EXPECT_EQ(run.viewer.jumpSize, c.jumpSize);
@@ -95,10 +95,10 @@ const TerminalKeyCase kTerminalKeys[] = {
 TEST(KeyTable, TerminalKeysGoThroughTheLoop) {
     for (const TerminalKeyCase& c : kTerminalKeys) {
         SCOPED_TRACE(c.label);
-        ViewerRun run({c.bytes});
+        TerminalRun run({c.bytes});
         EXPECT_EQ(run.ending, Viewer::Ending::HungUp);
         std::vector<Tone> tones;
-        for (const auto& event : run.console.log()) {
+        for (const auto& event : run.log.events) {
             if (event.kind == ConsoleEvent::Kind::Beep) tones.emplace_back(event.hertz, event.ticks);
         }
         EXPECT_EQ(tones, c.tones);
@@ -109,10 +109,10 @@ TEST(KeyTable, TerminalKeysGoThroughTheLoop) {
 TEST(KeyTable, F1AndPlusDoTheSame) {
     for (const char* toggle : {"\x1bOP", "+"}) {
         SCOPED_TRACE(toggle);
-        ViewerRun run({std::string("\x1b[5~\x1b[A") + toggle});
-        EXPECT_EQ(run.text(20, 39, 7), "  Hex  ");
-        EXPECT_EQ(run.text(20, 50, 5), "21   ");
-        EXPECT_EQ(run.text(25, 57, 7), "Decimal");
+        TerminalRun run({std::string("\x1b[5~\x1b[A") + toggle});
+        EXPECT_EQ(textAt(run.console.screen(), 20, 39, 7), "  Hex  ");
+        EXPECT_EQ(textAt(run.console.screen(), 20, 50, 5), "21   ");
+        EXPECT_EQ(textAt(run.console.screen(), 25, 57, 7), "Decimal");
     }
 }
 
@@ -120,7 +120,7 @@ class ExitScreen : public ::testing::TestWithParam<Display> {};
 
 TEST_P(ExitScreen, EscClearsGreyOnBlackAndGivesTheTerminalBack) {
     // Whatever the address, mode and jump size, after a beep too.
-    ViewerRun run({"x\x1b[5~\x1b[2~+\x1b[A", "\x1b"}, GetParam());
+    TerminalRun run({"x\x1b[5~\x1b[2~+\x1b[A", "\x1b"}, GetParam());
     EXPECT_EQ(run.ending, Viewer::Ending::Exited);
     EXPECT_TRUE(run.terminal.released());
     const ScreenBuffer& screen = run.console.screen();
@@ -136,7 +136,7 @@ TEST_P(ExitScreen, EscClearsGreyOnBlackAndGivesTheTerminalBack) {
         // The console starts grey on black, so only the log shows that the
         // exit sets the colours on every display, and that nothing else does.
         std::vector<ConsoleEvent> colours;
-        for (const auto& event : run.console.log()) {
+        for (const auto& event : run.log.events) {
             if (event.kind == ConsoleEvent::Kind::SetColors) colours.push_back(event);
         }
         ASSERT_EQ(colours.size(), 1U);
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, ExitScreen, ::testing::Values(Display::Colour
                          });
 
 TEST(KeyTable, ExitWaitsForQueuedTones) {
-    ViewerRun run({"xyz", "\x1b"});
+    TerminalRun run({"xyz", "\x1b"});
     // Three tones of two ticks each sound to their end before the exit.
     EXPECT_GE(run.terminal.now() - MemoryTerminal::kStart, std::chrono::milliseconds(3 * 110));
     EXPECT_EQ(std::count(run.terminal.output().begin(), run.terminal.output().end(), '\a'), 3);

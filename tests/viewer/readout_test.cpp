@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/typed_keys.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 namespace {
@@ -33,8 +33,8 @@ const ReadoutCase kReadouts[] = {
 TEST(Readout, FormsOfTheValue) {
     for (const ReadoutCase& c : kReadouts) {
         SCOPED_TRACE(c.label);
-        ViewerRun run({c.keys});
-        EXPECT_EQ(run.text(20, 24, 31), c.line);
+        TerminalRun run({c.keys});
+        EXPECT_EQ(textAt(run.console.screen(), 20, 24, 31), c.line);
         // Columns 53 and 54 may still be blanks of the cleared screen.
         for (int column = 24; column <= 52; ++column) {
             const Cell& cell = run.console.screen().at(20, column);
@@ -45,14 +45,14 @@ TEST(Readout, FormsOfTheValue) {
 }
 
 TEST(Readout, ToggleRenamesTheLegendThenTheValueThenTheModeWord) {
-    ViewerRun before({kDown});
-    ViewerRun after({kDown, kF1});
-    EXPECT_EQ(after.text(25, 57, 7), "Decimal");
+    TerminalRun before({kDown});
+    TerminalRun after({kDown, kF1});
+    EXPECT_EQ(textAt(after.console.screen(), 25, 57, 7), "Decimal");
     for (int column = 57; column <= 63; ++column) {
         EXPECT_EQ(after.console.screen().at(25, column).foreground, 14);
         EXPECT_EQ(after.console.screen().at(25, column).background, 0);
     }
-    const auto cells = after.cellsWrittenFrom(before.console.log().size());
+    const auto cells = after.log.cellsWrittenFrom(before.log.events.size());
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells.front(), std::make_pair(25, 57));
     EXPECT_EQ(cells[7], std::make_pair(20, 50));
@@ -63,11 +63,11 @@ TEST(Readout, LegendWordAlwaysNamesTheOtherMode) {
     std::string keys;
     for (int presses = 0; presses < 5; ++presses) {
         SCOPED_TRACE(presses);
-        ViewerRun run({keys});
+        TerminalRun run({keys});
         const bool hex = presses % 2 == 1;
         EXPECT_EQ(run.viewer.readoutMode, hex ? "  Hex  " : "Decimal");
-        EXPECT_EQ(run.text(20, 39, 7), hex ? "  Hex  " : "Decimal");
-        EXPECT_EQ(run.text(25, 57, 7), hex ? "Decimal" : "  Hex  ");
+        EXPECT_EQ(textAt(run.console.screen(), 20, 39, 7), hex ? "  Hex  " : "Decimal");
+        EXPECT_EQ(textAt(run.console.screen(), 25, 57, 7), hex ? "Decimal" : "  Hex  ");
         keys += kF1;
     }
 }

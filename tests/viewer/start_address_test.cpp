@@ -6,7 +6,7 @@
 #include "support/golden_screen.h"
 #include "support/screen_model.h"
 #include "support/typed_keys.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 namespace {
@@ -28,7 +28,7 @@ const StartCase kStarts[] = {
 
 // The terminal's rows, then its colours; a blank shows no foreground, so
 // the presenter need not have sent one.
-std::vector<std::string> shownRows(const ViewerRun& run) {
+std::vector<std::string> shownRows(const TerminalRun& run) {
     ScreenModel terminal(kScreenRows, kScreenColumns);
     terminal.feed(run.terminal.output());
     std::vector<std::string> rows = terminal.rows();
@@ -47,23 +47,23 @@ TEST(StartAddress, ShowsTheScreenThatSteppingThereLeaves) {
     for (const StartCase& c : kStarts) {
         for (const Display display : {Display::Colour, Display::Monochrome}) {
             SCOPED_TRACE(std::string(c.label) + (display == Display::Colour ? ", colour" : ", monochrome"));
-            const ViewerRun started({}, display, c.start);
-            const ViewerRun stepped({c.keys}, display);
+            const TerminalRun started({}, display, c.start);
+            const TerminalRun stepped({c.keys}, display);
             EXPECT_EQ(started.viewer.nodeAddress, c.start.address);
             EXPECT_TRUE(sameRows(glyphRows(stepped.console.screen()), glyphRows(started.console.screen())));
             EXPECT_TRUE(sameRows(colourRows(stepped.console.screen()), colourRows(started.console.screen())));
             EXPECT_TRUE(sameRows(shownRows(stepped), shownRows(started)));
             if (display == Display::Monochrome) {
-                EXPECT_EQ(started.count(ConsoleEvent::Kind::SetColors), 0U);
+                EXPECT_EQ(started.log.count(ConsoleEvent::Kind::SetColors), 0U);
             }
         }
     }
 }
 
 TEST(StartAddress, KeysGoOnFromTheAddress) {
-    const ViewerRun run({kUp, "+"}, Display::Colour, Viewer::StartAt{0xC8, true});
-    EXPECT_EQ(run.text(20, 25, 28), "Node Address (Decimal) = 201");
-    EXPECT_EQ(run.text(25, 57, 7), "  Hex  ");
+    const TerminalRun run({kUp, "+"}, Display::Colour, Viewer::StartAt{0xC8, true});
+    EXPECT_EQ(textAt(run.console.screen(), 20, 25, 28), "Node Address (Decimal) = 201");
+    EXPECT_EQ(textAt(run.console.screen(), 25, 57, 7), "  Hex  ");
 }
 
 }  // namespace

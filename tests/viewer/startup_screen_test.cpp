@@ -3,25 +3,25 @@
 #include <gtest/gtest.h>
 
 #include "support/golden_screen.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 #include "support/screen_model.h"
 
 namespace quorl::test {
 namespace {
 
 TEST(StartupScreen, ColourDisplayMatchesGolden) {
-    ViewerRun run({});
+    TerminalRun run({});
     EXPECT_TRUE(sameRows(goldenLines("startup.screen"), glyphRows(run.console.screen())));
     EXPECT_TRUE(sameRows(goldenLines("startup_colour.colors"), colourRows(run.console.screen())));
     EXPECT_EQ(run.viewer.DisplayKind, "COL");
 }
 
 TEST(StartupScreen, MonochromeDisplayHasSameGlyphsAndSetsNoColour) {
-    ViewerRun run({}, Display::Monochrome);
+    TerminalRun run({}, Display::Monochrome);
     EXPECT_EQ(run.viewer.DisplayKind, "MON");
     EXPECT_TRUE(sameRows(goldenLines("startup.screen"), glyphRows(run.console.screen())));
     EXPECT_TRUE(sameRows(goldenLines("startup_mono.colors"), colourRows(run.console.screen())));
-    EXPECT_EQ(run.count(ConsoleEvent::Kind::SetColors), 0U);
+    EXPECT_EQ(run.log.count(ConsoleEvent::Kind::SetColors), 0U);
 
     // Nothing but attribute resets reaches the terminal: its own colours show.
     ScreenModel terminal(25, 80);
@@ -37,7 +37,7 @@ TEST(StartupScreen, MonochromeDisplayHasSameGlyphsAndSetsNoColour) {
 }
 
 TEST(StartupScreen, TerminalShowsTheGoldenScreen) {
-    ViewerRun run({});
+    TerminalRun run({});
     ScreenModel terminal(25, 80);
     terminal.feed(run.terminal.output());
     EXPECT_TRUE(terminal.errors().empty()) << terminal.errors().front();

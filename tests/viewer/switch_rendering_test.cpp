@@ -2,18 +2,18 @@
 // a 1 bit puts the knob down.
 #include <gtest/gtest.h>
 
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 namespace {
 
 // 'U' for a switch drawn up, 'D' for down, switch 1 first.
-std::string knobs(const ViewerRun& run) {
+std::string knobs(const TerminalRun& run) {
     std::string positions;
     for (int n = 0; n < 8; ++n) {
         const int column = 22 + 5 * n;
-        const std::string upper = run.text(11, column, 3);
-        const std::string lower = run.text(12, column, 3);
+        const std::string upper = textAt(run.console.screen(), 11, column, 3);
+        const std::string lower = textAt(run.console.screen(), 12, column, 3);
         if (upper == "\xBA\xDF\xBA" && lower == "\xBA \xBA") {
             positions += 'U';
         } else if (upper == "\xBA \xBA" && lower == "\xBA\xDC\xBA") {
@@ -36,7 +36,7 @@ const KnobCase kKnobs[] = {
 };
 
 TEST(SwitchRendering, KnobsShowTheBits) {
-    ViewerRun run({});
+    TerminalRun run({});
     EXPECT_EQ(knobs(run), "UUUUUUUU") << "start-up shows address 0";
     for (const KnobCase& c : kKnobs) {
         SCOPED_TRACE(c.address);
@@ -50,7 +50,7 @@ TEST(SwitchRendering, KnobsShowTheBits) {
 }
 
 TEST(SwitchRendering, KnobCellsAreGreyOnBlackAndYellowOnBlueFollows) {
-    ViewerRun run({});
+    TerminalRun run({});
     run.viewer.nodeAddress = 85;
     run.viewer.renderSwitches();
     for (int n = 0; n < 8; ++n) {
@@ -67,21 +67,21 @@ TEST(SwitchRendering, KnobCellsAreGreyOnBlackAndYellowOnBlueFollows) {
 }
 
 TEST(SwitchRendering, MonochromeSetsNoColour) {
-    ViewerRun run({}, Display::Monochrome);
-    const std::size_t before = run.console.log().size();
+    TerminalRun run({}, Display::Monochrome);
+    const std::size_t before = run.log.events.size();
     run.viewer.nodeAddress = 200;
     run.viewer.renderSwitches();
-    for (std::size_t i = before; i < run.console.log().size(); ++i) {
-        EXPECT_NE(run.console.log()[i].kind, ConsoleEvent::Kind::SetColors);
+    for (std::size_t i = before; i < run.log.events.size(); ++i) {
+        EXPECT_NE(run.log.events[i].kind, ConsoleEvent::Kind::SetColors);
     }
     EXPECT_EQ(knobs(run), "UUUDUUDD");
 }
 
 TEST(SwitchRendering, UpperRowIsDrawnWholeBeforeTheLower) {
-    ViewerRun run({});
-    const std::size_t before = run.console.log().size();
+    TerminalRun run({});
+    const std::size_t before = run.log.events.size();
     run.viewer.renderSwitches();
-    const auto cells = run.cellsWrittenFrom(before);
+    const auto cells = run.log.cellsWrittenFrom(before);
     ASSERT_EQ(cells.size(), 48U);
     for (std::size_t i = 0; i < 48; ++i) {
         EXPECT_EQ(cells[i].first, i < 24 ? 11 : 12);

@@ -7,23 +7,21 @@
 #include <string>
 
 #include "support/typed_keys.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 
 namespace quorl::test {
 namespace {
 
 using std::chrono::milliseconds;
 
-// The viewer on an in-memory terminal whose input is scripted on its fake
-// clock; run() plays the script to its end.
-struct ScriptedRun : ViewerSession {
-    [[nodiscard]] long bells() const {
-        return std::count(terminal.output().begin(), terminal.output().end(), '\a');
-    }
-    [[nodiscard]] milliseconds elapsed() const {
-        return std::chrono::duration_cast<milliseconds>(terminal.now() - MemoryTerminal::kStart);
-    }
-};
+// The viewer runs on an in-memory terminal whose input is scripted on its
+// fake clock; run() plays the script to its end.
+long bells(const TerminalRun& run) {
+    return std::count(run.terminal.output().begin(), run.terminal.output().end(), '\a');
+}
+milliseconds elapsed(const TerminalRun& run) {
+    return std::chrono::duration_cast<milliseconds>(run.terminal.now() - MemoryTerminal::kStart);
+}
 
 constexpr milliseconds kTone{110};
 
@@ -36,18 +34,18 @@ TEST(Typeahead, EscAfterAPasteOfUnhandledKeysEndsTheRunSoon) {
     const long expectedBells = tonesBeforeTheWait + 1 + (TextConsole::kKeyBufferWhileBusy - 1);
     for (const std::size_t pasted : {std::size_t{150}, std::size_t{10'000}, std::size_t{1} << 20}) {
         SCOPED_TRACE(std::to_string(pasted) + " bytes pasted");
-        ScriptedRun run;
+        TerminalRun run(testProfile(Display::Colour));
         run.terminal.addInput(std::string(pasted, 'x'), milliseconds(1));
         run.terminal.addInput("\x1b", milliseconds(10));
         ASSERT_EQ(run.run(), Viewer::Ending::Exited);
-        EXPECT_EQ(run.bells(), expectedBells);
-        EXPECT_LE(run.elapsed(), expectedBells * kTone + milliseconds(50));
+        EXPECT_EQ(bells(run), expectedBells);
+        EXPECT_LE(elapsed(run), expectedBells * kTone + milliseconds(50));
         EXPECT_LE(run.console.keysWaiting(), TextConsole::kKeyBufferWhileBusy);
     }
 }
 
 TEST(Typeahead, WhileABeepWaitsTheMostRecentKeysAreKeptInOrder) {
-    ScriptedRun run;
+    TerminalRun run(testProfile(Display::Colour));
     // 33 x's fill the tone queue, the 34th waits for room; the six behind it
     // and the first six Up arrows typed meanwhile are the oldest, and go.
     run.terminal.addInput(std::string(40, 'x'), milliseconds(1));
@@ -72,13 +70,13 @@ TEST(Typeahead, APasteOfHandledKeysLosesNothing) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        ScriptedRun run;
+        TerminalRun run(testProfile(Display::Colour));
         run.terminal.addInput(row.paste, milliseconds(1));
         run.terminal.addInput("\x1b", milliseconds(10));
         ASSERT_EQ(run.run(), Viewer::Ending::Exited);
         EXPECT_EQ(run.viewer.nodeAddress, row.address);
         EXPECT_EQ(run.viewer.readoutMode, row.readoutMode);
-        EXPECT_EQ(run.bells(), 0);
+        EXPECT_EQ(bells(run), 0);
         // Coalesced: the paste costs one frame, not one per key.
         EXPECT_LE(run.terminal.writes(), 4U);
     }
@@ -97,12 +95,12 @@ TEST(Typeahead, AKeyCutShortByAHangUpDoesNothing) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        ScriptedRun run;
+        TerminalRun run(testProfile(Display::Colour));
         run.terminal.addInput(row.bytes, milliseconds(1));
         run.terminal.addHangUp();
         EXPECT_EQ(run.run(), Viewer::Ending::HungUp);
         EXPECT_EQ(run.viewer.nodeAddress, row.address);
-        EXPECT_EQ(run.bells(), 0);
+        EXPECT_EQ(bells(run), 0);
     }
 }
 

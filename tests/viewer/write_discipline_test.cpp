@@ -11,7 +11,7 @@
 #include "support/key_byte_budgets.h"
 #include "support/screen_model.h"
 #include "support/shows_screen.h"
-#include "support/viewer_run.h"
+#include "support/terminal_run.h"
 #include "terminal_modes.h"
 
 namespace quorl::test {
@@ -60,9 +60,9 @@ TEST(WriteDiscipline, KeysRewriteOnlyTheirCells) {
     };
     for (const DisciplineCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ViewerRun before({c.setup});
-        ViewerRun after({c.setup, c.key});
-        const auto written = after.cellsWrittenFrom(before.console.log().size());
+        TerminalRun before({c.setup});
+        TerminalRun after({c.setup, c.key});
+        const auto written = after.log.cellsWrittenFrom(before.log.events.size());
         EXPECT_EQ(CellSet(written.begin(), written.end()), c.cells);
     }
 }
@@ -89,8 +89,8 @@ TEST(WriteDiscipline, KeysCostExactlyTheirBudgets) {
         const TerminalProfile profile = profileOf(colours256 ? "xterm-256color" : "xterm");
         for (const KeyByteBudget& budget : kKeyByteBudgets) {
             SCOPED_TRACE(std::string(budget.label) + (colours256 ? ", xterm-256color" : ", xterm"));
-            const ViewerRun before(profile, {budget.setup});
-            const ViewerRun after(profile, {budget.setup, budget.key});
+            const TerminalRun before(profile, {budget.setup});
+            const TerminalRun after(profile, {budget.setup, budget.key});
             const std::string& all = after.terminal.output();
             const std::string& earlier = before.terminal.output();
             ASSERT_EQ(all.substr(0, earlier.size()), earlier);
@@ -102,7 +102,7 @@ TEST(WriteDiscipline, KeysCostExactlyTheirBudgets) {
             EXPECT_TRUE(showsScreen(shown, after.console.screen(), profile));
         }
     }
-    const ViewerRun bell(profileOf("xterm"), {"", "x"});
+    const TerminalRun bell(profileOf("xterm"), {"", "x"});
     EXPECT_EQ(bell.terminal.output().back(), '\a');
 }
 
@@ -114,7 +114,7 @@ TEST(WriteDiscipline, StartupAndExitCostExactlyTheirBudgets) {
     for (const FrameByteBudget& budget : kFrameByteBudgets) {
         SCOPED_TRACE(budget.term);
         const TerminalProfile profile = profileOf(budget.term, budget.inTmux);
-        const ViewerRun start(profile, {});
+        const TerminalRun start(profile, {});
         const std::string startup = enterSequence(profile) + start.terminal.output();
         EXPECT_EQ(startup.size(), budget.startup);
         ScreenModel shown = modelOf(profile);
@@ -124,7 +124,7 @@ TEST(WriteDiscipline, StartupAndExitCostExactlyTheirBudgets) {
         EXPECT_TRUE(sameRows(glyphs, shown.rows()));
         EXPECT_TRUE(showsScreen(shown, start.console.screen(), profile));
 
-        const ViewerRun exit(profile, {"\x1b"});
+        const TerminalRun exit(profile, {"\x1b"});
         ASSERT_EQ(exit.ending, Viewer::Ending::Exited);
         const std::string exitFrame = exit.terminal.output().substr(start.terminal.output().size());
         EXPECT_EQ(exitFrame.size() + restoreSequence(profile).size(), budget.exit)

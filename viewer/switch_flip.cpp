@@ -2,15 +2,29 @@
 
 #include "pc_keyboard.h"
 #include "screen_layout.h"
+#include "switch_bits.h"
+#include "viewer.h"
 
 namespace quorl {
 namespace {
 
 void repeat(std::vector<Key>& keys, Key key, int times) {
-    keys.insert(keys.end(), static_cast<std::size_t>(times), key);
+    for (int n = 0; n < times; ++n) keys.push_back(key);
 }
 
 }  // namespace
+
+Viewer::Viewer(TextConsole& console) : console_(console) {
+    // Asked when the press's turn comes, so the address and jump size are
+    // those the keys before it left.
+    console_.onPointerPress([this](int row, int column) { return keysForPress(row, column); });
+}
+
+Viewer::~Viewer() { console_.onPointerPress(nullptr); }
+
+std::vector<Key> Viewer::keysForPress(int row, int column) const {
+    return keysToFlip(switchAtCell(row, column), nodeAddress, jumpIndex);
+}
 
 int switchAtCell(int row, int column) {
     using namespace layout;
@@ -25,7 +39,7 @@ std::vector<Key> keysToFlip(int switchNumber, int address, int jumpIndex) {
     std::vector<Key> keys;
     if (switchNumber < 1 || switchNumber > 8) return keys;
     const int bit = switchNumber - 1;
-    const bool set = ((address >> bit) & 1) != 0;  // the switch is down: the flip takes the bit away
+    const bool set = !switchIsOn(address, switchNumber);  // the switch is down: the flip takes the bit away
     const Key step = Key::extended(set ? pc::Down : pc::Up);
     const Key jump = Key::extended(set ? pc::PgDn : pc::PgUp);
     if (bit <= 2) {

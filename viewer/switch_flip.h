@@ -1,6 +1,8 @@
-// A switch flipped by hand (a tap on it on the web page), said in the
-// program's own keys: the keys that change the address by that switch's
-// bit and leave the jump size as it was. The viewer then shows the new
+// A switch flipped by hand (a click on it, a tap on the web page), said in
+// the program's own keys: the keys that change the address by that
+// switch's bit and leave the jump size as it was. The viewer hands the
+// console this rule when it is made, so every press on a switch, in every
+// front end, flips it as the keys would; the viewer then shows the new
 // address as after any other handled key.
 #pragma once
 
