@@ -28,7 +28,7 @@ TEST(TerminalRestore, GivesTheTerminalBackOnceAndThenTouchesNothing) {
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     int out[2];
     ASSERT_EQ(::pipe2(out, O_NONBLOCK | O_CLOEXEC), 0);
-    prepareRestore(slave, out[1], "given back");
+    prepareRestore(slave, out[1], "given back", "from the background");
     ASSERT_TRUE(saveTerminalModes());
     const termios found = savedTerminalModes();
 
