@@ -13,15 +13,20 @@
 namespace quorl::test {
 namespace {
 
-TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint) {
+// SIGTSTP as Ctrl+Z sends it, and SIGTTOU sent from outside: each stops
+// the program as it stops any other, the terminal given back first.
+class StopFromTheForegroundTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopFromTheForegroundTest, GivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint) {
+    const int stop = GetParam();
     ScreenSession session;
     ASSERT_TRUE(showsScreen(session, startupScreen()));
 
     std::size_t mark = session.output().size();
-    session.signal(SIGTSTP);
+    session.signal(stop);
     const auto stopped = session.nextChange();
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTSTP));
+    EXPECT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(stop));
     EXPECT_TRUE(session.readUntil([&] { return sentRestore(session.outputSince(mark)); }));
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
     EXPECT_FALSE(session.screen().alternate());
@@ -56,6 +61,11 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgainWithAFullRepaint
     }
     EXPECT_EQ(entries, 1U);
 }
+
+INSTANTIATE_TEST_SUITE_P(JobControl, StopFromTheForegroundTest, ::testing::Values(SIGTSTP, SIGTTOU),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return row.param == SIGTSTP ? "SIGTSTP" : "SIGTTOU";
+                         });
 
 struct StopCase {
     const char* name;
@@ -150,6 +160,78 @@ TEST(JobControl, BackgroundJobContinuedInTheBackgroundStopsAgain) {
     session.signal(SIGKILL);
     EXPECT_TRUE(session.waitForEnd());
 }
+
+// Stopped from outside (SIGSTOP, which no handler sees) while the shell
+// takes the terminal back and puts its own modes on it, as an interactive
+// shell does: the program's screen, hidden cursor and mouse reports are
+// still on the terminal. Continued in the background, by `kill %1` (the
+// signal, then SIGCONT) or by SIGCONT alone, the program gives those back
+// with the bytes alone, leaves the shell's modes as they are and clears
+// nothing; then it ends by the signal, or stops for the terminal until it
+// is in the foreground again.
+struct OutsideStop {
+    const char* name;
+    int signal;         // sent before SIGCONT; 0 for none
+    std::string after;  // the end it brings
+};
+
+std::ostream& operator<<(std::ostream& out, const OutsideStop& row) { return out << row.name; }
+
+class StoppedFromOutsideTest : public ::testing::TestWithParam<OutsideStop> {};
+
+TEST_P(StoppedFromOutsideTest, ContinuedInTheBackgroundGivesTheScreenBackAndLeavesTheModes) {
+    const OutsideStop& row = GetParam();
+    pty::SpawnOptions options = programOptions();
+    options.foregroundBackOnStop = true;
+    ScreenSession session(options);
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+
+    session.signal(SIGSTOP);
+    const auto stopped = session.nextChange();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGSTOP));
+    EXPECT_TRUE(session.screen().clicksReported());
+    termios shells = session.modesAtStart();
+    shells.c_cc[VERASE] = '\b';
+    session.setModes(shells);
+
+    const std::size_t mark = session.output().size();
+    if (row.signal != 0) session.signal(row.signal);
+    session.signal(SIGCONT);
+    auto change = session.nextChange();
+    if (change && describeStatus(change->status) == "continued") change = session.nextChange();
+    ASSERT_TRUE(change);
+    // Continued alone, it stops at its next touch of the terminal: taking
+    // it again (SIGTTOU), or a read it was about to make when it was
+    // stopped (SIGTTIN).
+    const std::string status = describeStatus(change->status);
+    const bool stoppedForTheTerminal = status == "stopped by signal " + std::to_string(SIGTTOU) ||
+                                       status == "stopped by signal " + std::to_string(SIGTTIN);
+    if (row.signal == 0) {
+        EXPECT_TRUE(stoppedForTheTerminal) << status;
+    } else {
+        EXPECT_EQ(status, row.after);
+    }
+    const std::string sent = session.outputSince(mark);
+    EXPECT_FALSE(session.screen().alternate());
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_FALSE(session.screen().clicksReported()) << "the shell gets the clicks";
+    EXPECT_TRUE(contains(sent, "\x1b[?1000l") && contains(sent, "\x1b[?25h") && contains(sent, "\x1b[?1049l"))
+        << "sent: " << sent.size() << " bytes";
+    EXPECT_FALSE(contains(sent, "\x1b[J")) << "what the shell printed is cleared";
+    EXPECT_TRUE(sameModes(shells, session.modes())) << "the shell's modes changed from the background";
+    if (row.signal == 0) {
+        session.signal(SIGKILL);
+        EXPECT_TRUE(session.waitForEnd());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JobControl, StoppedFromOutsideTest,
+    ::testing::Values(OutsideStop{"KilledBySigterm", SIGTERM, "killed by signal " + std::to_string(SIGTERM)},
+                      OutsideStop{"KilledBySighup", SIGHUP, "killed by signal " + std::to_string(SIGHUP)},
+                      OutsideStop{"ContinuedAlone", 0, "stopped for the terminal"}),
+    [](const ::testing::TestParamInfo<OutsideStop>& row) { return row.param.name; });
 
 TEST(JobControl, SignalsIgnoredAtStartStayIgnored) {
     const std::vector<int> ignored = {SIGHUP, SIGUSR1, SIGPIPE, SIGRTMIN};

@@ -358,6 +358,18 @@ void PtySession::holdOutput(bool held) {
     check(slave_ >= 0 && ::tcflow(slave_, held ? TCOOFF : TCOON) == 0, "tcflow");
 }
 
+void PtySession::stopReading(bool stopped) { readingStopped_ = stopped; }
+
+bool PtySession::outputFull() const {
+    // The slave side is writable while the pty has room for output.
+    const int slave = slave_ >= 0 ? slave_ : ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    check(slave >= 0, "open the terminal's slave side");
+    pollfd fd{slave, POLLOUT, 0};
+    check(::poll(&fd, 1, 0) >= 0, "poll");
+    if (slave != slave_) ::close(slave);
+    return (fd.revents & POLLOUT) == 0;
+}
+
 termios PtySession::modes() const {
     // On Linux the master side reads and sets the slave's modes.
     termios modes{};
@@ -380,7 +392,7 @@ bool PtySession::everythingRead() const {
 bool PtySession::pump(Clock::time_point deadline) {
     pollfd fds[5];
     nfds_t count = 0;
-    if (master_ >= 0 && !masterDrained_) fds[count++] = {master_, POLLIN, 0};
+    if (master_ >= 0 && !masterDrained_ && !readingStopped_) fds[count++] = {master_, POLLIN, 0};
     for (const int fd : {otherMaster_, reports_, stdout_, stderr_}) {
         if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
     }
@@ -400,7 +412,7 @@ bool PtySession::pump(Clock::time_point deadline) {
 }
 
 void PtySession::readTerminal() {
-    if (master_ < 0 || masterDrained_) return;
+    if (master_ < 0 || masterDrained_ || readingStopped_) return;
     masterDrained_ = !readAvailable(master_, output_, [this] {
         const auto now = Clock::now();
         if (answer_.reads++ == 0) answer_.firstByte = now;

@@ -5,7 +5,9 @@
 // written to it; its output is read with the time each read returned; the
 // terminal can be resized, its modes read and set, its output held back;
 // each change of the program's state (stopped, continued, ended) comes with
-// the time the shell saw it. The session plays the terminal's part in
+// the time the shell saw it. The session can stop reading the terminal's
+// output, as a stalled link or a frozen window does, until the pty is full,
+// and read what is left for it once it wakes. The session plays the terminal's part in
 // answering a cursor position report (CSI 6 n) with chosen bytes, cut into
 // pieces and each sent after a chosen delay, and can tell what is left in
 // the terminal's input for the next program that reads it. Every wait has a
@@ -133,6 +135,13 @@ public:
     // Holds the program's output back (tcflow TCOOFF), as a terminal that
     // stops reading for a while; or lets it flow again.
     void holdOutput(bool held);
+    // Stops reading the terminal's output, or reads it again: while it is
+    // stopped, the program's output piles up in the pty until the pty
+    // takes no more. Waking does not read; the next read or wait does.
+    void stopReading(bool stopped);
+    // The pty takes no more output from the program: reading is stopped and
+    // it is full, or output is held back.
+    [[nodiscard]] bool outputFull() const;
 
     [[nodiscard]] termios modes() const;
     [[nodiscard]] const termios& modesAtStart() const { return modesAtStart_; }
@@ -190,6 +199,7 @@ private:
     Clock::time_point started_{};
     bool ended_ = false;
     bool masterDrained_ = false;
+    bool readingStopped_ = false;
     termios modesAtStart_{};
     termios otherModesAtStart_{};
     std::string output_;
