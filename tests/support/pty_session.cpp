@@ -76,6 +76,7 @@ struct ChildPlan {
     bool background;
     bool foregroundBackOnStop;
     const std::vector<int>* ignoredSignals;
+    int inheritedDescriptors;
     int outWrite;
     int errWrite;
     char* const* argv;
@@ -113,6 +114,20 @@ struct ChildPlan {
     // Signals that dump core must not leave core files behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    if (plan.inheritedDescriptors > 0) {
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        const auto wanted = static_cast<rlim_t>(plan.inheritedDescriptors) + 64;
+        if (files.rlim_cur < wanted) files.rlim_cur = std::min(wanted, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        // Every number from 3 up, the session's own (closed on exec) included,
+        // so that no gap is left below them.
+        const int null = ::open("/dev/null", O_RDONLY);
+        for (int fd = 3; fd < 3 + plan.inheritedDescriptors; ++fd) {
+            if (fd != null) ::dup2(null, fd);
+        }
+        if (null >= 3 + plan.inheritedDescriptors) ::close(null);
+    }
     ::execve(plan.argv[0], plan.argv, plan.envp);
     ::_exit(127);
 }
@@ -234,6 +249,7 @@ PtySession::PtySession(const SpawnOptions& options) {
                          options.background,
                          options.foregroundBackOnStop,
                          &options.ignoredSignals,
+                         options.inheritedDescriptors,
                          outWrite,
                          errWrite,
                          argv.data(),

@@ -75,6 +75,10 @@ struct SpawnOptions {
     // The terminal's answer to each cursor position report; empty: it never
     // answers.
     std::vector<AnswerPiece> cursorReport = narrowAnswer();
+    // Descriptors the program inherits beside its standard three, numbered
+    // from 3 up with no gap and all open on /dev/null (its limit of open
+    // files raised to fit), as a parent that leaks them leaves them.
+    int inheritedDescriptors = 0;
     // Keeps the terminal open after the program and its shell have gone,
     // so that leftInput() can read what they left unread. The terminal's
     // output then never reports its end.
