@@ -117,8 +117,8 @@ pid_t programBelow(pid_t ancestor) {
     for (int depth = 0; depth < 4 && !generation.empty(); ++depth) {
         std::vector<pid_t> children;
         for (const pid_t parent : generation) {
-            const std::string list = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
-            std::istringstream in(fileText(list));
+            const std::string task = std::to_string(parent);
+            std::istringstream in(fileText("/proc/" + task + "/task/" + task + "/children"));
             for (pid_t child = 0; in >> child;) {
                 if (fileText("/proc/" + std::to_string(child) + "/comm").starts_with("quorl-switches")) return child;
                 children.push_back(child);
