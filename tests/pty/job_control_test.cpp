@@ -50,7 +50,6 @@ TEST_P(StopFromTheForegroundTest, GivesTheTerminalBackAndContinueTakesItAgainWit
     EXPECT_TRUE(session.screen().clicksReported()) << "continued without the mouse";
     EXPECT_TRUE(sameModes(rawModesFrom(changed), session.modes()));
 
-    expectEscEndsWithTheModes(session, changed);
     // Taken over once on continuing, not once for the stop's return and
     // again for the SIGCONT.
     const std::string sinceContinue = session.outputSince(mark);
@@ -60,6 +59,19 @@ TEST_P(StopFromTheForegroundTest, GivesTheTerminalBackAndContinueTakesItAgainWit
         ++entries;
     }
     EXPECT_EQ(entries, 1U);
+
+    // A second stop gives the terminal back as the first did.
+    mark = session.output().size();
+    session.signal(stop);
+    const auto again = session.nextChange();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(describeStatus(again->status), "stopped by signal " + std::to_string(stop));
+    EXPECT_TRUE(session.readUntil([&] { return sentRestore(session.outputSince(mark)); }));
+    EXPECT_TRUE(sameModes(changed, session.modes()));
+    EXPECT_FALSE(session.screen().clicksReported()) << "stopped again with the mouse still reported";
+    session.signal(SIGCONT);
+    EXPECT_TRUE(showsScreen(session, startupScreen()));
+    expectEscEndsWithTheModes(session, changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, StopFromTheForegroundTest, ::testing::Values(SIGTSTP, SIGTTOU),
@@ -221,9 +233,52 @@ TEST_P(StoppedFromOutsideTest, ContinuedInTheBackgroundGivesTheScreenBackAndLeav
     EXPECT_FALSE(contains(sent, "\x1b[J")) << "what the shell printed is cleared";
     EXPECT_TRUE(sameModes(shells, session.modes())) << "the shell's modes changed from the background";
     if (row.signal == 0) {
-        session.signal(SIGKILL);
-        EXPECT_TRUE(session.waitForEnd());
+        // `fg`: the program has the terminal again.
+        session.moveForeground(true);
+        session.signal(SIGCONT);
+        EXPECT_TRUE(showsScreen(session, startupScreen()));
+        EXPECT_TRUE(session.screen().clicksReported());
+        expectEscEndsWithTheModes(session, session.modesAtStart());
     }
+}
+
+// The shell takes the terminal while the program runs: the program's next
+// read of it is from the background. It gives the screen and the mouse
+// back, leaves the modes, and stops as such a read stops a process (the
+// shell says "Stopped (tty input)"); `kill %1` then ends it by the signal.
+TEST(JobControl, ARunningJobPutInTheBackgroundStopsAtItsNextReadAndEndsByKill) {
+    ScreenSession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    const termios raw = session.modes();
+    session.moveForeground(false);
+    const std::size_t mark = session.output().size();
+    session.send("\x1b[A");
+    const auto stopped = session.nextChange();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(describeStatus(stopped->status), "stopped by signal " + std::to_string(SIGTTIN));
+    EXPECT_TRUE(contains(session.outputSince(mark), "\x1b[?1049l"));
+    EXPECT_FALSE(session.screen().clicksReported()) << "the shell gets the clicks";
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_TRUE(sameModes(raw, session.modes())) << "the modes were touched from the background";
+
+    session.signal(SIGTERM);
+    session.signal(SIGCONT);
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "kill %1 did not end it";
+    EXPECT_EQ(describeStatus(end->status), "killed by signal " + std::to_string(SIGTERM));
+}
+
+// SIGTTIN sent from outside while the program has the terminal: no read
+// of it is from the background, so nothing stops, and the keys still work.
+TEST(JobControl, SigttinInTheForegroundStopsNothing) {
+    ScreenSession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    const std::string readoutRow = startupScreen().at(19);
+    session.signal(SIGTTIN);
+    session.send("\x1b[A");
+    EXPECT_TRUE(session.readUntil([&] { return session.screen().rows().at(19) != readoutRow; }))
+        << "the program did not answer a key after SIGTTIN";
+    expectEscEndsWithTheModes(session, session.modesAtStart());
 }
 
 INSTANTIATE_TEST_SUITE_P(

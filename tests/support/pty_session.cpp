@@ -30,9 +30,9 @@ constexpr std::chrono::milliseconds kPollSlice = 20ms;
 // What the stand-in shell tells the session, one fixed-size record per
 // write (atomic on a pipe).
 struct Report {
-    enum Kind : int { Started, Changed };
+    enum Kind : int { Started, Changed, Moved };
     Kind kind = Started;
-    int value = 0;  // Started: the program's pid; Changed: its wait status
+    int value = 0;  // Started: the program's pid; Changed: its wait status; Moved: the foreground group
     long long atNanoseconds = 0;  // CLOCK_MONOTONIC: before the fork, or at the change
     long long cpuMicros = 0;
     int nonBlocking = 0;
@@ -132,6 +132,19 @@ struct ChildPlan {
     ::_exit(127);
 }
 
+// The stand-in shell's state for its signal handlers: SIGUSR1 takes the
+// terminal's foreground for the shell, SIGUSR2 gives it to the program.
+volatile std::sig_atomic_t gShellReports = -1;
+volatile std::sig_atomic_t gShellProgram = -1;
+
+void moveForegroundTo(int signal) {
+    const int savedErrno = errno;
+    const pid_t group = signal == SIGUSR2 ? static_cast<pid_t>(gShellProgram) : ::getpgrp();
+    ::tcsetpgrp(STDIN_FILENO, group);
+    sendReport(gShellReports, Report{Report::Moved, static_cast<int>(group), monotonicNanoseconds(), 0, 0});
+    errno = savedErrno;
+}
+
 // The session leader on the terminal's far side: starts the program and
 // reports every change of its state until it ends. Async-signal-safe calls
 // only, as it runs in a fork of the calling process.
@@ -141,13 +154,21 @@ struct ChildPlan {
     // report how the program ends.
     ::signal(SIGHUP, SIG_IGN);
     // Taking the foreground from the background would stop it otherwise.
-    if (plan.foregroundBackOnStop) ::signal(SIGTTOU, SIG_IGN);
+    ::signal(SIGTTOU, SIG_IGN);
     if (plan.nonBlocking) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     const long long forkedAt = monotonicNanoseconds();
     const pid_t program = ::fork();
     if (program < 0) ::_exit(126);
     if (program == 0) becomeProgram(plan);
     if (plan.attachment != Attachment::NoTerminal) ::setpgid(program, program);
+    gShellReports = reportWrite;
+    gShellProgram = program;
+    struct sigaction move {};
+    move.sa_handler = moveForegroundTo;
+    sigemptyset(&move.sa_mask);
+    move.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &move, nullptr);
+    ::sigaction(SIGUSR2, &move, nullptr);
     if (plan.outWrite >= 0) ::close(plan.outWrite);
     if (plan.errWrite >= 0) ::close(plan.errWrite);
     sendReport(reportWrite, Report{Report::Started, program, forkedAt, 0, 0});
@@ -369,6 +390,14 @@ std::string PtySession::leftInput(std::chrono::milliseconds settle) {
 
 void PtySession::setModes(const termios& modes) { check(::tcsetattr(master_, TCSANOW, &modes) == 0, "tcsetattr"); }
 
+void PtySession::moveForeground(bool toProgram) {
+    const int before = foregroundMoves_;
+    ::kill(shell_, toProgram ? SIGUSR2 : SIGUSR1);
+    if (!readUntil([&] { return foregroundMoves_ > before; })) {
+        throw std::runtime_error("the stand-in shell did not move the terminal's foreground");
+    }
+}
+
 void PtySession::holdOutput(bool held) {
     if (slave_ < 0) slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
     check(slave_ >= 0 && ::tcflow(slave_, held ? TCOOFF : TCOON) == 0, "tcflow");
@@ -474,6 +503,10 @@ void PtySession::readReports() {
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(n) / sizeof(Report); ++i) {
             const Report& report = batch[i];
+            if (report.kind == Report::Moved) {
+                ++foregroundMoves_;
+                continue;
+            }
             if (report.kind == Report::Started) {
                 program_ = report.value;
                 started_ = timeOf(report.atNanoseconds);

@@ -136,6 +136,11 @@ public:
     [[nodiscard]] std::size_t questions() const { return questions_; }
     // As a shell sets them for a stopped job.
     void setModes(const termios& modes);
+    // The stand-in shell makes its own process group the terminal's
+    // foreground, leaving the program running in the background, or gives
+    // the foreground to the program's (as `fg` does, before its SIGCONT);
+    // returns once it has.
+    void moveForeground(bool toProgram);
     // Holds the program's output back (tcflow TCOOFF), as a terminal that
     // stops reading for a while; or lets it flow again.
     void holdOutput(bool held);
@@ -211,6 +216,7 @@ private:
     std::string stdoutText_;
     std::string stderrText_;
     std::deque<StateChange> changes_;
+    int foregroundMoves_ = 0;
     // The terminal's part: the answer to give, and the pieces due, in order.
     std::vector<AnswerPiece> answerPieces_;
     std::deque<std::pair<Clock::time_point, std::string>> due_;
