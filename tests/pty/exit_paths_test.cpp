@@ -10,6 +10,7 @@
 #include "pty/expected_screens.h"
 #include "pty/terminal_checks.h"
 #include "support/emulation.h"
+#include "terminal_restore.h"
 
 namespace quorl::test {
 namespace {
@@ -206,12 +207,16 @@ TEST_P(ExitPathWhileTheTerminalTakesNothing, LeavesTheRestoreLastForTheTerminalT
     }
     ASSERT_TRUE(session.outputFull()) << "the frames never filled the pty";
 
+    const auto sent = std::chrono::steady_clock::now();
     session.send(row.keys);
     if (row.signal != 0) session.signal(row.signal);
     const auto end = session.waitForEnd();
     ASSERT_TRUE(end) << "still waiting for the terminal to take output";
     EXPECT_EQ(describeStatus(end->status), row.ending);
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+    // The exit waits for a stalled terminal once, for its last frame; the
+    // restore after it does not wait again.
+    EXPECT_LT(end->at - sent, std::chrono::milliseconds(kRestoreWaitMs * 3 / 2));
 
     session.stopReading(false);
     ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
