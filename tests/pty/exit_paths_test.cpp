@@ -166,12 +166,16 @@ TEST_P(ExitPathWhileOutputIsStopped, EndsWithTheModesGivenBack) {
     ASSERT_TRUE(session.readUntil([&] { return session.counters().writeCalls > writesBefore; }));
 
     const std::size_t mark = session.output().size();
+    const auto sent = std::chrono::steady_clock::now();
     if (row.signal != 0) session.signal(row.signal);
     const auto end = session.waitForEnd();
     ASSERT_TRUE(end) << "still waiting for the terminal to take output";
     EXPECT_EQ(describeStatus(end->status), row.ending);
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
     EXPECT_FALSE(end->leftNonBlocking);
+    // The exit waits for a terminal that takes nothing once, for its last
+    // frame; the restore after it does not wait again.
+    EXPECT_LT(end->at - sent, std::chrono::milliseconds(kRestoreWaitMs * 3 / 2));
     // The exit let output flow again, so that the restore could be queued.
     EXPECT_TRUE(session.readUntil([&] { return sentRestore(session.outputSince(mark)); }))
         << "the restore never reached the terminal";
@@ -207,16 +211,12 @@ TEST_P(ExitPathWhileTheTerminalTakesNothing, LeavesTheRestoreLastForTheTerminalT
     }
     ASSERT_TRUE(session.outputFull()) << "the frames never filled the pty";
 
-    const auto sent = std::chrono::steady_clock::now();
     session.send(row.keys);
     if (row.signal != 0) session.signal(row.signal);
     const auto end = session.waitForEnd();
     ASSERT_TRUE(end) << "still waiting for the terminal to take output";
     EXPECT_EQ(describeStatus(end->status), row.ending);
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
-    // The exit waits for a stalled terminal once, for its last frame; the
-    // restore after it does not wait again.
-    EXPECT_LT(end->at - sent, std::chrono::milliseconds(kRestoreWaitMs * 3 / 2));
 
     session.stopReading(false);
     ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
