@@ -157,12 +157,17 @@ TEST(StoppedFromOutside, InBashTheShellGetsTheMouseTheCursorAndItsScreenBack) {
         ASSERT_EQ(session.paneFormat("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "1 1 0");
 
         ::kill(program, SIGSTOP);
+        // bash says so once it has the terminal back, and then reads a line.
+        ASSERT_TRUE(session.waitFor([](const ScreenModel& s) {
+            for (int row = 1; row <= static_cast<int>(s.rows().size()); ++row) {
+                if (s.rowText(row).starts_with("[1]+  Stopped")) return true;
+            }
+            return false;
+        })) << session.text();
         if (killed) {
             session.sendKeys("-l 'kill %1'");
             session.sendKeys("Enter");
         } else {
-            // bash says so once it has the terminal back.
-            ::usleep(200000);
             ::kill(program, SIGCONT);
         }
         EXPECT_TRUE(paneBecomes(session, "#{alternate_on} #{mouse_any_flag} #{cursor_flag}", "0 0 1"))
