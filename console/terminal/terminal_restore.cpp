@@ -27,6 +27,12 @@ struct RestoreState {
 };
 RestoreState gRestore;
 
+// How long a restore that may not wait for a stalled terminal still waits
+// for a busy one: another writer (the shell, printing its prompt as a job it
+// has just killed ends) holds the terminal's write lock for a moment, and
+// meanwhile the terminal counts as having no room.
+constexpr int kBusyTerminalMs = 100;
+
 void keep(RestoreBytes& into, std::string_view bytes) {
     into.length = std::min(bytes.size(), sizeof into.bytes);
     std::memcpy(into.bytes, bytes.data(), into.length);
@@ -67,9 +73,9 @@ bool sendWithin(int fd, const RestoreBytes& restore, int waitMs) noexcept {
 // is let flow again so that the restore can be queued at all.
 void sendAfterDiscarding() noexcept {
     ::tcflush(gRestore.modesFd, TCOFLUSH);
-    if (sendWithin(gRestore.outFd, gRestore.foreground, kRestoreAtOnce)) return;
+    if (sendWithin(gRestore.outFd, gRestore.foreground, kBusyTerminalMs)) return;
     ::tcflow(gRestore.modesFd, TCOON);
-    sendWithin(gRestore.outFd, gRestore.foreground, kRestoreAtOnce);
+    sendWithin(gRestore.outFd, gRestore.foreground, kBusyTerminalMs);
 }
 
 // From the background the modes are the shell's now, and changing them would
@@ -82,7 +88,7 @@ void sendFromBackground(int waitMs) noexcept {
     sigemptyset(&ttou);  // macros on some hosts (macOS): no ::
     sigaddset(&ttou, SIGTTOU);
     ::sigprocmask(SIG_BLOCK, &ttou, &before);
-    sendWithin(gRestore.outFd, gRestore.background, waitMs);
+    sendWithin(gRestore.outFd, gRestore.background, std::max(waitMs, kBusyTerminalMs));
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -37,7 +37,8 @@ bool inTerminalForeground() noexcept;
 
 // Gives the terminal back: the saved modes at once, then the restore bytes,
 // waiting at most `waitMs` for room; a terminal that took nothing for that
-// long has its queued output discarded, and the restore goes out after it.
+// long has its queued output discarded, and the restore goes out after it
+// (a terminal that is only busy, another writer holding it, gets a moment).
 // Does nothing unless armed, and disarms: every way out may call it, from a
 // handler or not, as often as it likes. Out of the foreground (continued in
 // the background after a stop from outside) the modes are the shell's now
