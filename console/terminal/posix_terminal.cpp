@@ -75,6 +75,13 @@ std::unique_ptr<PosixTerminal> PosixTerminal::open(const TerminalProfile& profil
         inFd = outFd = fd;
         owns = true;
     }
+    // Refused before anything of the terminal is taken: no key and no
+    // signal would ever reach the program.
+    if (!waitCanWatch(inFd)) {
+        error = unwatchableDescriptor(inFd);
+        if (owns) ::close(inFd);
+        return nullptr;
+    }
     std::unique_ptr<PosixTerminal> terminal(new PosixTerminal(inFd, outFd, owns, profile));
     if (!terminal->enter(error)) return nullptr;
     return terminal;
@@ -94,7 +101,7 @@ PosixTerminal::PosixTerminal(int inFd, int outFd, bool ownsFd, const TerminalPro
       ownsFd_(ownsFd),
       waitBeforeWrite_((::fcntl(outFd, F_GETFL) & O_NONBLOCK) == 0),
       enterBytes_(enterSequence(profile)) {
-    prepareRestore(inFd_, outFd_, restoreSequence(profile));
+    prepareRestore(inFd_, outFd_, restoreSequence(profile), backgroundRestoreSequence(profile));
 }
 
 void PosixTerminal::closeOwnedFd() {
@@ -129,7 +136,8 @@ bool PosixTerminal::takeOver() {
     raw.c_cc[VTIME] = 0;
     while (::tcsetattr(inFd_, TCSANOW, &raw) != 0) {
         if (errno != EINTR) return false;
-        // A job in the background stops here (SIGTTOU), as job control
+        // A job in the background stops here (SIGTTOU, whose handler makes
+        // the call return so that the stop is the loop's), as job control
         // wants. A signal sent while it is stopped interrupts the call once
         // the job is continued: one that asks the program to end ends it now,
         // with nothing to give back since nothing was taken; after any other
@@ -139,7 +147,11 @@ bool PosixTerminal::takeOver() {
         if (const int signal = TerminalSignals::endingSignal(arrived); signal != 0) {
             TerminalSignals::dieAsUnhandled(signal);
         }
-        if (arrived.test(SIGTSTP)) TerminalSignals::stopAsUnhandled(SIGTSTP);
+        if (arrived.test(SIGTSTP)) {
+            TerminalSignals::stopAsUnhandled(SIGTSTP);
+        } else if (arrived.test(SIGTTOU)) {
+            TerminalSignals::stopAsUnhandled(SIGTTOU);
+        }
     }
     armRestore();
     // A terminal that takes nothing now gets them before the next frame.
@@ -274,12 +286,12 @@ bool PosixTerminal::deliver(std::string_view bytes, bool dropOnRepaint) {
     return bytes.empty();
 }
 
-void PosixTerminal::suspend() {
+void PosixTerminal::suspend(int signal) {
     // Stop as the shell expects, with the terminal given back first and
     // the answer it owes read, so that the shell does not get it.
     readOwedAnswer();
     restoreTerminal(kRestoreAtOnce);
-    TerminalSignals::stopAsUnhandled(SIGTSTP);
+    TerminalSignals::stopAsUnhandled(signal);
     // Continued. The modes found now are the ones the shell handed back
     // (the user may have changed them meanwhile): they are the ones to
     // restore at the end. After a SIGSTOP, by contrast, the modes found may
@@ -322,8 +334,11 @@ void PosixTerminal::handleSignals() {
         }
     };
     endIfAsked();
-    if (arrived.test(SIGTSTP)) {
-        suspend();
+    // SIGTTOU from outside stops the program as SIGTSTP does, and so does
+    // the one the kernel sends for output from the background (TOSTOP),
+    // where the restore touches no mode.
+    if (const int stop = arrived.test(SIGTSTP) ? SIGTSTP : arrived.test(SIGTTOU) ? SIGTTOU : 0; stop != 0) {
+        suspend(stop);
         // The SIGCONT that woke the program, and whatever came while it
         // was stopped.
         arrived |= signals_.drain();
@@ -335,13 +350,21 @@ void PosixTerminal::handleSignals() {
         // rather than stopping the program inside it: a signal that came
         // just before (SIGTERM from `kill %1`) has been seen above. Now the
         // program stops as such a read stops a process, touching nothing of
-        // a terminal that is not its own.
+        // a terminal that is not its own but for the bytes that give the
+        // mouse, the cursor and the user's screen back.
+        restoreTerminal(kRestoreAtOnce);
         TerminalSignals::stopAsUnhandled(SIGTTIN);
         arrived |= signals_.drain();
         endIfAsked();
         arrived.set(SIGCONT);
     }
     if (arrived.test(SIGCONT)) {
+        // Continued in the background after a stop from outside (SIGSTOP,
+        // then `bg` or SIGCONT): the shell has the terminal, with the
+        // program's mouse reports and screen still on it. They go back now,
+        // and the program then stops for the terminal until it is in the
+        // foreground again.
+        if (!inTerminalForeground()) restoreTerminal(kRestoreAtOnce);
         // Stopped by anything (SIGTSTP, SIGSTOP, SIGTTOU): whoever had the
         // terminal meanwhile may have changed its modes and screen.
         takeOver();

@@ -57,7 +57,7 @@ private:
     Room waitForRoom(int waitMs);
     void readOwedAnswer();
     void handleSignals();
-    void suspend();
+    void suspend(int signal);
     void readSize();
     void closeOwnedFd();
 

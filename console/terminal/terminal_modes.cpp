@@ -18,7 +18,11 @@ std::string enterSequence(const TerminalProfile& profile) {
     return out;
 }
 
-std::string restoreSequence(const TerminalProfile& profile) {
+namespace {
+
+// `clear`: the screen is cleared where leaving the alternate screen may not
+// give the user's screen back (or there is none to leave).
+std::string restoreBytes(const TerminalProfile& profile, bool clear) {
     std::string out = "\x18";
     // A frame cut short by a signal may have begun synchronized output. An
     // empty update is begun first, so that the end always has a beginning
@@ -33,14 +37,21 @@ std::string restoreSequence(const TerminalProfile& profile) {
         // Bell pitch and length outlast the program on the console. With no
         // alternate screen to leave, the screen is cleared in the console's
         // own colours (SGR 0 came first) from the cursor put at its top.
-        out += "\x1b[10]\x1b[11]\x1b[H\x1b[J";
+        out += "\x1b[10]\x1b[11]";
+        if (clear) out += "\x1b[H\x1b[J";
         return out;
     }
     // Where leaving the alternate screen may restore nothing, the user is
     // not left the program's last screen and a cursor in its corner.
-    if (!profile.restoresScreen) out += "\x1b[H\x1b[J";
+    if (clear && !profile.restoresScreen) out += "\x1b[H\x1b[J";
     out += "\x1b[?1049l";
     return out;
 }
+
+}  // namespace
+
+std::string restoreSequence(const TerminalProfile& profile) { return restoreBytes(profile, true); }
+
+std::string backgroundRestoreSequence(const TerminalProfile& profile) { return restoreBytes(profile, false); }
 
 }  // namespace quorl

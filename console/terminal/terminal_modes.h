@@ -22,4 +22,10 @@ std::string enterSequence(const TerminalProfile& profile);
 // screen where that may not give the user's screen back.
 std::string restoreSequence(const TerminalProfile& profile);
 
+// What the restore sends when the terminal is another process group's by
+// then (the program was stopped from outside and the shell took the
+// terminal): the same, but nothing is cleared, so that what the shell has
+// printed since stays.
+std::string backgroundRestoreSequence(const TerminalProfile& profile);
+
 }  // namespace quorl

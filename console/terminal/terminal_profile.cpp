@@ -222,7 +222,12 @@ Environment Environment::current() {
         }
     }
     for (char& c : locale) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    environment.utf8Locale = locale.find(".utf-8") != std::string::npos || locale.find(".utf8") != std::string::npos;
+    // The code set follows the '.', before any '@modifier'; a name that is
+    // a code set alone is one too (a Mac's LC_CTYPE=UTF-8, which ssh
+    // forwards to hosts that have no locale of that name).
+    std::string_view codeset = std::string_view(locale).substr(0, locale.find('@'));
+    if (const std::size_t dot = codeset.find('.'); dot != std::string_view::npos) codeset.remove_prefix(dot + 1);
+    environment.utf8Locale = codeset == "utf-8" || codeset == "utf8";
     return environment;
 }
 

@@ -5,26 +5,36 @@
 #include <unistd.h>
 
 #include "signal_pipe.h"
+#include "terminal_wait.h"
 
 namespace quorl {
 namespace {
 
 // Signals the loop handles without ending: a resize, a stop, a resume.
-constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGTTIN, SIGCONT};
+constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 // Signals whose default action ends the process and that come from
 // outside: the loop gives the terminal back, then dies of the same signal.
 // The real-time signals, where the host has them, join them at run time.
 // SIGIO ends a process only on Linux: macOS and the BSDs discard it, as
-// every host discards SIGURG, so neither is caught there. (FreeBSD's SIGTHR
-// and SIGLIBRT belong to its thread and real-time libraries; not caught.)
+// every host discards SIGURG, so neither is caught there. NetBSD ignores
+// SIGPWR by default. FreeBSD's SIGTHR and SIGLIBRT (its thread and
+// real-time libraries' own) end a process by default; where the thread
+// library keeps SIGTHR to itself the handler is refused, and the signal
+// ends the program as the C library's own signals do on Linux.
 constexpr int kEndingSignals[] = {
     SIGTERM, SIGINT,  SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #if defined(__linux__) && defined(SIGIO)
     SIGIO,
 #endif
-#ifdef SIGPWR
+#if defined(SIGPWR) && !defined(__NetBSD__)
     SIGPWR,
+#endif
+#ifdef SIGTHR
+    SIGTHR,
+#endif
+#ifdef SIGLIBRT
+    SIGLIBRT,
 #endif
 #ifdef SIGSTKFLT
     SIGSTKFLT,
@@ -133,6 +143,11 @@ bool isControlSignal(int signal) {
 bool TerminalSignals::install(void (*restoreHook)() noexcept, std::string& error) {
     if (!openSignalPipe(pipe_)) {
         error = std::string("cannot create signal pipe: ") + std::strerror(errno);
+        return false;
+    }
+    if (!waitCanWatch(pipe_[0])) {
+        error = unwatchableDescriptor(pipe_[0]);
+        uninstall();
         return false;
     }
     gPipeWrite = pipe_[1];

@@ -34,8 +34,8 @@ public:
     ~TerminalSignals() { uninstall(); }
 
     // Handlers go on every signal whose default action ends the process, and
-    // on SIGWINCH, SIGTSTP, SIGTTIN and SIGCONT; only on those still at their
-    // default, so that a signal ignored on purpose (nohup) stays ignored. The
+    // on SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU and SIGCONT; only on those still
+    // at their default, so that a signal ignored on purpose (nohup) stays ignored. The
     // hook must be async-signal-safe: it runs inside the crash signals'
     // handler.
     bool install(void (*restoreHook)() noexcept, std::string& error);
@@ -54,7 +54,7 @@ public:
     // or 0 when none does.
     [[nodiscard]] static int endingSignal(const SignalSet& arrived);
 
-    // Stops the process as `signal` (SIGTSTP, SIGTTIN) does when nobody
+    // Stops the process as `signal` (SIGTSTP, SIGTTIN, SIGTTOU) does when nobody
     // handles it; returns once the process is continued, with the handler
     // back in place.
     static void stopAsUnhandled(int signal);

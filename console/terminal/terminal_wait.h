@@ -6,6 +6,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 namespace quorl {
 
@@ -29,5 +30,18 @@ int waitForDescriptors(std::span<WaitTarget> targets, int timeoutMs) noexcept;
 
 // "poll" or "select": which build this is, for the tests and --version.
 const char* descriptorWaitName() noexcept;
+
+// Whether the wait can watch `fd`: any descriptor over poll(), only those
+// below FD_SETSIZE over select(). A descriptor is always opened at the
+// lowest free number, so one the wait cannot watch means every lower
+// number is taken (a parent that leaked a thousand descriptors): no
+// F_DUPFD can move it lower, and the program refuses to start.
+bool waitCanWatch(int fd) noexcept;
+
+// The one line that refuses to start on such a descriptor.
+inline std::string unwatchableDescriptor(int fd) {
+    return "cannot wait on descriptor " + std::to_string(fd) + " with " + descriptorWaitName() +
+           "(): every lower one is taken (too many descriptors inherited)";
+}
 
 }  // namespace quorl

@@ -28,6 +28,8 @@ int waitForDescriptors(std::span<WaitTarget> targets, int timeoutMs) noexcept {
     return ready;
 }
 
+bool waitCanWatch(int fd) noexcept { return fd >= 0; }
+
 const char* descriptorWaitName() noexcept { return "poll"; }
 
 }  // namespace quorl

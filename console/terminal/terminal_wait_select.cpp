@@ -1,7 +1,7 @@
 // The wait over select(): for hosts whose poll() cannot watch a terminal.
 // select() marks a hung-up or failed descriptor as ready, as the read or
 // write on it would not block. It cannot watch a descriptor of FD_SETSIZE or
-// more; the terminal's own are opened first and are far below that.
+// more: the program refuses to start on one (waitCanWatch).
 #include <cerrno>
 #include <sys/select.h>
 
@@ -36,6 +36,8 @@ int waitForDescriptors(std::span<WaitTarget> targets, int timeoutMs) noexcept {
     }
     return answer;
 }
+
+bool waitCanWatch(int fd) noexcept { return fd >= 0 && fd < FD_SETSIZE; }
 
 const char* descriptorWaitName() noexcept { return "select"; }
 

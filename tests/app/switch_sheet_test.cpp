@@ -41,6 +41,10 @@ TEST(SwitchSheet, TheProgramJudgesTheLocaleAsForItsScreen) {
         {"LC_ALL C before LANG UTF-8", {"LC_ALL=C", "LANG=C.UTF-8", "TERM=xterm"}, "sheet_ascii.txt"},
         {"no locale at all", {"TERM=xterm"}, "sheet_ascii.txt"},
         {"Latin-1", {"LANG=de_DE.ISO-8859-1"}, "sheet_ascii.txt"},
+        {"LC_CTYPE a bare code set, as a Mac sends it", {"LC_CTYPE=UTF-8", "TERM=xterm"}, "sheet_utf8.txt"},
+        {"LANG a bare code set in small letters", {"LANG=utf8"}, "sheet_utf8.txt"},
+        {"UTF-8 with a modifier", {"LANG=en_IE.UTF-8@euro"}, "sheet_utf8.txt"},
+        {"a language with no code set", {"LANG=en_US"}, "sheet_ascii.txt"},
     };
     for (const LocaleCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -183,6 +183,10 @@ TEST(TerminalProfile, DecidedFromTheEnvironment) {
         {"FreeBSD's vt(4) console", onDevice(borrowed(env("xterm")), "/dev/ttyv0"),
          {.erases = kNone, .restores = false}},
         {"xterm on a pseudo-terminal", onDevice(env("xterm"), "/dev/pts/3"), {}},
+        // Only FreeBSD's console devices are told apart, not any /dev/tty*.
+        {"xterm on a serial line", onDevice(env("xterm"), "/dev/ttyS0"), {}},
+        {"the Linux console on its own device", onDevice(env("linux"), "/dev/tty1"),
+         {.linuxConsole = true, .brightBackgrounds = false, .widthCheck = false, .erases = kEraseAndEch, .restores = false}},
         // OpenBSD's console with colours (its default, vt220, is above).
         {"wscons as wsvt25", env("wsvt25"), {.erases = kNone, .restores = false}},
         // No full-screen program can run.

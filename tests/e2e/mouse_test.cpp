@@ -3,13 +3,17 @@
 // pane in the form the program asked for) and as report bytes written to
 // the pane itself; the mouse mode as tmux sees it while the program runs
 // and once Esc has given the terminal back.
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,81 @@ TEST(Mouse, OffLeavesTheMouseToTheTerminal) {
     ASSERT_TRUE(session.ok());
     ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); })) << session.text();
     EXPECT_EQ(session.paneFormat("#{mouse_any_flag}"), "0");
+}
+
+// The program's process among the descendants of `ancestor` (the pane's
+// shell), or -1.
+pid_t programBelow(pid_t ancestor) {
+    std::vector<pid_t> generation{ancestor};
+    for (int depth = 0; depth < 4 && !generation.empty(); ++depth) {
+        std::vector<pid_t> children;
+        for (const pid_t parent : generation) {
+            const std::string task = std::to_string(parent);
+            std::istringstream in(fileText("/proc/" + task + "/task/" + task + "/children"));
+            for (pid_t child = 0; in >> child;) {
+                if (fileText("/proc/" + std::to_string(child) + "/comm").starts_with("quorl-switches")) return child;
+                children.push_back(child);
+            }
+        }
+        generation = children;
+    }
+    return -1;
+}
+
+bool paneBecomes(const TmuxSession& session, const std::string& format, const std::string& value) {
+    for (int i = 0; i < 200; ++i) {
+        if (session.paneFormat(format) == value) return true;
+        ::usleep(20000);
+    }
+    return false;
+}
+
+// bash in the pane runs the program as its job, and the program is stopped
+// from outside (SIGSTOP), so that bash takes the terminal with the
+// program's screen, hidden cursor and mouse reports still on it. Continued
+// in the background, by bash's `kill %1` (SIGTERM, then SIGCONT) or by a
+// SIGCONT from outside, the program gives those back; after the SIGCONT it
+// waits, stopped, for `fg`, which gives it the terminal again.
+TEST(StoppedFromOutside, InBashTheShellGetsTheMouseTheCursorAndItsScreenBack) {
+    if (std::system("command -v bash >/dev/null") != 0) GTEST_SKIP() << "bash is not installed";
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "kill %1" : "SIGCONT from outside, then fg");
+        TmuxSession session("env PS1='$ ' bash --norc --noprofile -i", 80, 25);
+        ASSERT_TRUE(session.ok());
+        session.sendKeys("-l 'env TERM=xterm-256color LC_ALL=C.UTF-8 COLORTERM= " + programUnderTest() + "'");
+        session.sendKeys("Enter");
+        ASSERT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); })) << session.text();
+        const pid_t program = programBelow(std::stoi(session.paneFormat("#{pane_pid}")));
+        ASSERT_GT(program, 0) << "the program's process is not under the pane's shell";
+        ASSERT_EQ(session.paneFormat("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "1 1 0");
+
+        ::kill(program, SIGSTOP);
+        // bash says so once it has the terminal back, and then reads a line.
+        ASSERT_TRUE(session.waitFor([](const ScreenModel& s) {
+            for (int row = 1; row <= static_cast<int>(s.rows().size()); ++row) {
+                if (s.rowText(row).starts_with("[1]+  Stopped")) return true;
+            }
+            return false;
+        })) << session.text();
+        if (killed) {
+            session.sendKeys("-l 'kill %1'");
+            session.sendKeys("Enter");
+        } else {
+            ::kill(program, SIGCONT);
+        }
+        EXPECT_TRUE(paneBecomes(session, "#{alternate_on} #{mouse_any_flag} #{cursor_flag}", "0 0 1"))
+            << session.paneFormat("#{alternate_on} #{mouse_any_flag} #{cursor_flag}") << "\n"
+            << session.text();
+        if (!killed) {
+            session.sendKeys("-l fg");
+            session.sendKeys("Enter");
+            EXPECT_TRUE(session.waitFor([](const ScreenModel& s) { return showsStartup(s, 1, 1); })) << session.text();
+            EXPECT_EQ(session.paneFormat("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"), "1 1 0");
+            session.sendKeys("Escape");
+            EXPECT_TRUE(paneBecomes(session, "#{alternate_on} #{mouse_any_flag} #{cursor_flag}", "0 0 1"))
+                << session.text();
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "pty/expected_screens.h"
 #include "pty/terminal_checks.h"
+#include "terminal_device.h"
 
 namespace quorl::test {
 namespace {
@@ -150,22 +151,26 @@ TEST(Answer, InVteNoGlyphIsSentBeforeTheAnswerSaysHowWide) {
 }
 
 // Esc typed ahead, a signal that ends the program and a stop, each before a
-// late answer (a link with a 100 ms round trip): the answer is read before
-// the terminal goes back to the shell, and never reaches it.
+// late answer (a link with a 100 ms round trip, and one later than Esc's
+// own wait): the answer is read before the terminal goes back to the
+// shell, and never reaches it.
 TEST(Answer, NoWayOutLeavesItForTheShell) {
     const struct {
         const char* label;
         int signal;  // 0: Esc
         const char* status;
+        std::chrono::milliseconds answerAfter;
     } cases[] = {
-        {"Esc", 0, "exited 0"},
-        {"SIGTERM", SIGTERM, "killed by signal 15"},
-        {"SIGHUP", SIGHUP, "killed by signal 1"},
-        {"SIGTSTP", SIGTSTP, "stopped by signal 20"},
+        {"Esc", 0, "exited 0", 100ms},
+        {"SIGTERM", SIGTERM, "killed by signal 15", 100ms},
+        {"SIGHUP", SIGHUP, "killed by signal 1", 100ms},
+        {"SIGTSTP", SIGTSTP, "stopped by signal 20", 100ms},
+        {"Esc, the answer later than its wait", 0, "exited 0", 800ms},
+        {"SIGTERM, the answer later", SIGTERM, "killed by signal 15", 800ms},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ScreenSession session(answering({{100ms, "\x1b[2;2R"}}));
+        ScreenSession session(answering({{c.answerAfter, "\x1b[2;2R"}}));
         ASSERT_TRUE(asked(session));
         const auto sent = Clock::now();
         if (c.signal == 0) {
@@ -225,12 +230,17 @@ TEST(Answer, BytesThatOnlyLookLikeItAreKeys) {
 }
 
 // Output stopped, then Up typed twice: neither frame can reach the screen.
-void typeUpTwiceWhileOutputIsStopped(ScreenSession& session) {
+// Returns the writes tried for the second key's frame: none, as the first
+// one's drop has made a full repaint due once output flows.
+long typeUpTwiceWhileOutputIsStopped(ScreenSession& session) {
     session.holdOutput(true);
+    long writesBefore = 0;
     for (int key = 0; key < 2; ++key) {
+        writesBefore = session.counters().writeCalls;
         session.send("\x1b[A");
         EXPECT_FALSE(session.nextChange(300ms));
     }
+    return session.counters().writeCalls - writesBefore;
 }
 
 // Output stopped (flow control, a paused pane) holds no key hostage: a
@@ -243,7 +253,7 @@ TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
         SCOPED_TRACE("Up, Up, then Esc while output is stopped");
         ScreenSession session(answering(pty::narrowAnswer()));
         ASSERT_TRUE(showsScreen(session, startupScreen()));
-        typeUpTwiceWhileOutputIsStopped(session);
+        EXPECT_EQ(typeUpTwiceWhileOutputIsStopped(session), 0) << "a frame waited for room after a dropped one";
         const Ended ended = endByEsc(session);
         session.holdOutput(false);
         EXPECT_EQ(ended.status, "exited 0");
@@ -282,6 +292,59 @@ TEST(Answer, StoppedOutputHoldsNoKeyHostage) {
             session.holdOutput(false);
             EXPECT_EQ(ended.status, "exited 0");
         }
+    }
+}
+
+// Once the answer is in, nothing is owed: a stop or an ending signal in the
+// question's first second acts at once, not when that second is up. So too
+// when the answer comes while the stop waits for it, and when the program
+// is killed in the background (after SIGSTOP), where nothing may be read.
+TEST(Answer, AnAnswerInOrOutOfReachHoldsNoWayOut) {
+    const struct {
+        const char* label;
+        std::vector<AnswerPiece> answer;
+        bool keyFirst;  // a key read (after the answer) before the signal
+        bool fromTheBackground;
+        int signal;
+        const char* status;
+    } cases[] = {
+        {"answered, then SIGTSTP", pty::narrowAnswer(), true, false, SIGTSTP, "stopped by signal 20"},
+        {"answered, then SIGTERM", pty::narrowAnswer(), true, false, SIGTERM, "killed by signal 15"},
+        {"SIGTSTP, answered meanwhile", {{200ms, "\x1b[2;2R"}}, false, false, SIGTSTP, "stopped by signal 20"},
+        {"SIGTERM, answered meanwhile", {{200ms, "\x1b[2;2R"}}, false, false, SIGTERM, "killed by signal 15"},
+        {"no answer, kill %1 after SIGSTOP", {}, false, true, SIGTERM, "killed by signal 15"},
+    };
+    // Far below the question's second, which a way out that waited it out
+    // would take.
+    constexpr auto kAtOnce = TerminalDevice::kAnswerWait * 3 / 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        pty::SpawnOptions options = answering(c.answer);
+        options.foregroundBackOnStop = c.fromTheBackground;
+        ScreenSession session(options);
+        ASSERT_TRUE(asked(session));
+        const auto askedAt = Clock::now();
+        if (c.keyFirst) {
+            const std::string readoutRow = startupScreen().at(19);
+            session.send("\x1b[A");
+            ASSERT_TRUE(session.readUntil([&] { return session.screen().rows().at(19) != readoutRow; }));
+        }
+        if (c.fromTheBackground) {
+            session.signal(SIGSTOP);
+            ASSERT_TRUE(session.nextChange());
+            // Typed at the shell's prompt meanwhile: input a read would find.
+            session.send("x");
+            session.signal(c.signal);
+            session.signal(SIGCONT);
+        } else {
+            session.signal(c.signal);
+        }
+        auto change = session.nextChange(kEndsWithin);
+        if (change && describeStatus(change->status) == "continued") change = session.nextChange(kEndsWithin);
+        ASSERT_TRUE(change);
+        EXPECT_EQ(describeStatus(change->status), c.status);
+        EXPECT_LT(change->at - askedAt, kAtOnce) << "the way out waited out the question's second";
+        if (c.signal == SIGTSTP) session.signal(SIGKILL);
     }
 }
 

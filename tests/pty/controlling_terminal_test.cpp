@@ -3,6 +3,7 @@
 // says so in one line on stderr, exits 1 and sends no control bytes.
 #include <algorithm>
 #include <ostream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,34 @@ TEST(ControllingTerminal, NonBlockingDescriptorLeftByAnotherProgramStillGetsWhol
     EXPECT_TRUE(showsScreen(session, centredStartupScreen(30, 100)));
 
     expectEscEndsWithTheModes(session, session.modesAtStart());
+}
+
+// A parent that leaked more descriptors than select() can watch (it takes
+// those below FD_SETSIZE, 1024, only): every descriptor the program opens
+// is past that. Over poll() it runs and gives the terminal back; over
+// select() it refuses in one line before touching the terminal, where it
+// once took the terminal and read the failed wait as a hang-up.
+TEST(InheritedDescriptors, PastWhatTheWaitCanWatchRunOrRefuseInOneLine) {
+    pty::SpawnOptions options = programOptions();
+    options.attachment = Attachment::OutputToPipes;
+    options.inheritedDescriptors = 1100;
+    ScreenSession session(options);
+    if (std::string_view(QUORL_EXPECTED_WAIT) == "poll") {
+        ASSERT_TRUE(showsScreen(session, startupScreen()));
+        expectEscEndsWithTheModes(session, session.modesAtStart());
+        EXPECT_TRUE(session.screen().cursorVisible());
+        EXPECT_FALSE(session.screen().clicksReported());
+        return;
+    }
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "the program did not end";
+    EXPECT_EQ(describeStatus(end->status), "exited 1");
+    ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+    const std::string& error = session.standardError();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_TRUE(error.starts_with("quorl-switches: cannot wait on descriptor ")) << error;
+    EXPECT_EQ(session.output(), "") << "bytes reached the terminal";
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "pty/expected_screens.h"
 #include "pty/terminal_checks.h"
 #include "support/emulation.h"
+#include "terminal_restore.h"
 
 namespace quorl::test {
 namespace {
@@ -193,18 +194,76 @@ TEST_P(ExitPathWhileOutputIsStopped, EndsWithTheModesGivenBack) {
     session.send(row.keys);
     ASSERT_TRUE(session.readUntil([&] { return session.counters().writeCalls > writesBefore; }));
 
+    const std::size_t mark = session.output().size();
+    const auto sent = std::chrono::steady_clock::now();
     if (row.signal != 0) session.signal(row.signal);
     const auto end = session.waitForEnd();
     ASSERT_TRUE(end) << "still waiting for the terminal to take output";
     EXPECT_EQ(describeStatus(end->status), row.ending);
     EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
     EXPECT_FALSE(end->leftNonBlocking);
+    // The exit waits for a terminal that takes nothing once, for its last
+    // frame; the restore after it does not wait again.
+    EXPECT_LT(end->at - sent, std::chrono::milliseconds(kRestoreWaitMs * 3 / 2));
+    // The exit let output flow again, so that the restore could be queued.
+    EXPECT_TRUE(session.readUntil([&] { return sentRestore(session.outputSince(mark)); }))
+        << "the restore never reached the terminal";
+    EXPECT_FALSE(session.screen().alternate());
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_FALSE(session.screen().clicksReported()) << "the mouse is not given back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WaysOut, ExitPathWhileOutputIsStopped,
     ::testing::Values(StoppedOutputExit{"SigtermDuringAFrame", "\x1b[A", SIGTERM, "killed by signal 15"},
+                      StoppedOutputExit{"SigintDuringAFrame", "\x1b[A", SIGINT, "killed by signal 2"},
                       StoppedOutputExit{"Esc", "\x1b", 0, "exited 0"}),
+    [](const ::testing::TestParamInfo<StoppedOutputExit>& row) { return row.param.name; });
+
+// A terminal that stopped reading (a stalled link, a frozen window) with
+// the pty full of frames it never took: the way out discards them and
+// writes the restore, so that once the terminal reads again the restore is
+// the last it gets, and the shell has the mouse, the cursor and its screen
+// back.
+class ExitPathWhileTheTerminalTakesNothing : public ::testing::TestWithParam<StoppedOutputExit> {};
+
+TEST_P(ExitPathWhileTheTerminalTakesNothing, LeavesTheRestoreLastForTheTerminalToRead) {
+    const StoppedOutputExit& row = GetParam();
+    ScreenSession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    const std::size_t mark = session.output().size();
+    session.stopReading(true);
+    // Every resize is a frame that paints every cell, until the pty is full.
+    for (int i = 0; i < 400 && !session.outputFull(); ++i) {
+        session.resize(25 + i % 2, 80 + i % 2);
+        session.readUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(session.outputFull()) << "the frames never filled the pty";
+
+    session.send(row.keys);
+    if (row.signal != 0) session.signal(row.signal);
+    const auto end = session.waitForEnd();
+    ASSERT_TRUE(end) << "still waiting for the terminal to take output";
+    EXPECT_EQ(describeStatus(end->status), row.ending);
+    EXPECT_TRUE(sameModes(session.modesAtStart(), session.modes()));
+
+    session.stopReading(false);
+    ASSERT_TRUE(session.readUntil([&] { return session.everythingRead(); }));
+    const std::string woken = session.outputSince(mark);
+    const std::size_t restore = woken.rfind('\x18');
+    ASSERT_NE(restore, std::string::npos) << "no restore after the frames";
+    EXPECT_TRUE(sentRestore(woken.substr(restore)));
+    EXPECT_TRUE(woken.ends_with("\x1b[?1049l")) << "the restore is not the last the terminal reads";
+    EXPECT_FALSE(session.screen().alternate());
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_FALSE(session.screen().clicksReported()) << "the mouse is not given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, ExitPathWhileTheTerminalTakesNothing,
+    ::testing::Values(StoppedOutputExit{"Esc", "\x1b", 0, "exited 0"},
+                      StoppedOutputExit{"Sigterm", "", SIGTERM, "killed by signal 15"},
+                      StoppedOutputExit{"Sigint", "", SIGINT, "killed by signal 2"}),
     [](const ::testing::TestParamInfo<StoppedOutputExit>& row) { return row.param.name; });
 
 // The checks above can see a terminal left broken: SIGKILL gives the program

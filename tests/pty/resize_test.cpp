@@ -58,5 +58,21 @@ TEST(Resize, BurstOfResizesEndsShowingTheLastSize) {
     EXPECT_TRUE(showsScreen(session, centredStartupScreen(31, 101)));
 }
 
+// A resize that comes while a frame waits for room (output stopped) drops
+// that frame for a full repaint, which goes out once output flows, with
+// no key to bring it.
+TEST(Resize, WhileAFrameWaitsForRoomIsPaintedOnceOutputFlows) {
+    ScreenSession session;
+    ASSERT_TRUE(showsScreen(session, startupScreen()));
+    session.holdOutput(true);
+    const long writes = session.counters().writeCalls;
+    session.send("x");  // a beep: a frame that changes no cell
+    ASSERT_TRUE(session.readUntil([&] { return session.counters().writeCalls > writes; }));
+    session.resize(30, 100);
+    EXPECT_FALSE(session.nextChange(std::chrono::milliseconds(100)));
+    session.holdOutput(false);
+    EXPECT_TRUE(showsScreen(session, centredStartupScreen(30, 100)));
+}
+
 }  // namespace
 }  // namespace quorl::test

@@ -30,9 +30,9 @@ constexpr std::chrono::milliseconds kPollSlice = 20ms;
 // What the stand-in shell tells the session, one fixed-size record per
 // write (atomic on a pipe).
 struct Report {
-    enum Kind : int { Started, Changed };
+    enum Kind : int { Started, Changed, Moved };
     Kind kind = Started;
-    int value = 0;  // Started: the program's pid; Changed: its wait status
+    int value = 0;  // Started: the program's pid; Changed: its wait status; Moved: the foreground group
     long long atNanoseconds = 0;  // CLOCK_MONOTONIC: before the fork, or at the change
     long long cpuMicros = 0;
     int nonBlocking = 0;
@@ -76,6 +76,7 @@ struct ChildPlan {
     bool background;
     bool foregroundBackOnStop;
     const std::vector<int>* ignoredSignals;
+    int inheritedDescriptors;
     int outWrite;
     int errWrite;
     char* const* argv;
@@ -113,8 +114,35 @@ struct ChildPlan {
     // Signals that dump core must not leave core files behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    if (plan.inheritedDescriptors > 0) {
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        const auto wanted = static_cast<rlim_t>(plan.inheritedDescriptors) + 64;
+        if (files.rlim_cur < wanted) files.rlim_cur = std::min(wanted, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        // Every number from 3 up, the session's own (closed on exec) included,
+        // so that no gap is left below them.
+        const int null = ::open("/dev/null", O_RDONLY);
+        for (int fd = 3; fd < 3 + plan.inheritedDescriptors; ++fd) {
+            if (fd != null) ::dup2(null, fd);
+        }
+        if (null >= 3 + plan.inheritedDescriptors) ::close(null);
+    }
     ::execve(plan.argv[0], plan.argv, plan.envp);
     ::_exit(127);
+}
+
+// The stand-in shell's state for its signal handlers: SIGUSR1 takes the
+// terminal's foreground for the shell, SIGUSR2 gives it to the program.
+volatile std::sig_atomic_t gShellReports = -1;
+volatile std::sig_atomic_t gShellProgram = -1;
+
+void moveForegroundTo(int signal) {
+    const int savedErrno = errno;
+    const pid_t group = signal == SIGUSR2 ? static_cast<pid_t>(gShellProgram) : ::getpgrp();
+    ::tcsetpgrp(STDIN_FILENO, group);
+    sendReport(gShellReports, Report{Report::Moved, static_cast<int>(group), monotonicNanoseconds(), 0, 0});
+    errno = savedErrno;
 }
 
 // The session leader on the terminal's far side: starts the program and
@@ -126,13 +154,21 @@ struct ChildPlan {
     // report how the program ends.
     ::signal(SIGHUP, SIG_IGN);
     // Taking the foreground from the background would stop it otherwise.
-    if (plan.foregroundBackOnStop) ::signal(SIGTTOU, SIG_IGN);
+    ::signal(SIGTTOU, SIG_IGN);
     if (plan.nonBlocking) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     const long long forkedAt = monotonicNanoseconds();
     const pid_t program = ::fork();
     if (program < 0) ::_exit(126);
     if (program == 0) becomeProgram(plan);
     if (plan.attachment != Attachment::NoTerminal) ::setpgid(program, program);
+    gShellReports = reportWrite;
+    gShellProgram = program;
+    struct sigaction move {};
+    move.sa_handler = moveForegroundTo;
+    sigemptyset(&move.sa_mask);
+    move.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &move, nullptr);
+    ::sigaction(SIGUSR2, &move, nullptr);
     if (plan.outWrite >= 0) ::close(plan.outWrite);
     if (plan.errWrite >= 0) ::close(plan.errWrite);
     sendReport(reportWrite, Report{Report::Started, program, forkedAt, 0, 0});
@@ -229,6 +265,7 @@ PtySession::PtySession(const SpawnOptions& options) {
                          options.background,
                          options.foregroundBackOnStop,
                          &options.ignoredSignals,
+                         options.inheritedDescriptors,
                          outWrite,
                          errWrite,
                          argv.data(),
@@ -348,9 +385,29 @@ std::string PtySession::leftInput(std::chrono::milliseconds settle) {
 
 void PtySession::setModes(const termios& modes) { check(::tcsetattr(master_, TCSANOW, &modes) == 0, "tcsetattr"); }
 
+void PtySession::moveForeground(bool toProgram) {
+    const int before = foregroundMoves_;
+    ::kill(shell_, toProgram ? SIGUSR2 : SIGUSR1);
+    if (!readUntil([&] { return foregroundMoves_ > before; })) {
+        throw std::runtime_error("the stand-in shell did not move the terminal's foreground");
+    }
+}
+
 void PtySession::holdOutput(bool held) {
     if (slave_ < 0) slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
     check(slave_ >= 0 && ::tcflow(slave_, held ? TCOOFF : TCOON) == 0, "tcflow");
+}
+
+void PtySession::stopReading(bool stopped) { readingStopped_ = stopped; }
+
+bool PtySession::outputFull() const {
+    // The slave side is writable while the pty has room for output.
+    const int slave = slave_ >= 0 ? slave_ : ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    check(slave >= 0, "open the terminal's slave side");
+    pollfd fd{slave, POLLOUT, 0};
+    check(::poll(&fd, 1, 0) >= 0, "poll");
+    if (slave != slave_) ::close(slave);
+    return (fd.revents & POLLOUT) == 0;
 }
 
 termios PtySession::modes() const {
@@ -377,7 +434,7 @@ bool PtySession::pump(Clock::time_point deadline) {
     // terminal device (macOS), and no ppoll(), which macOS lacks.
     WaitTarget fds[5];
     std::size_t count = 0;
-    if (master_ >= 0 && !masterDrained_) fds[count++] = {master_, WaitTarget::For::Reading};
+    if (master_ >= 0 && !masterDrained_ && !readingStopped_) fds[count++] = {master_, WaitTarget::For::Reading};
     for (const int fd : {otherMaster_, reports_, stdout_, stderr_}) {
         if (fd >= 0) fds[count++] = {fd, WaitTarget::For::Reading};
     }
@@ -397,7 +454,7 @@ bool PtySession::pump(Clock::time_point deadline) {
 }
 
 void PtySession::readTerminal() {
-    if (master_ < 0 || masterDrained_) return;
+    if (master_ < 0 || masterDrained_ || readingStopped_) return;
     masterDrained_ = !readAvailable(master_, output_, [this] {
         const auto now = Clock::now();
         if (answer_.reads++ == 0) answer_.firstByte = now;
@@ -443,6 +500,10 @@ void PtySession::readReports() {
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(n) / sizeof(Report); ++i) {
             const Report& report = batch[i];
+            if (report.kind == Report::Moved) {
+                ++foregroundMoves_;
+                continue;
+            }
             if (report.kind == Report::Started) {
                 program_ = report.value;
                 started_ = timeOf(report.atNanoseconds);

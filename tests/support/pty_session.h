@@ -5,7 +5,9 @@
 // written to it; its output is read with the time each read returned; the
 // terminal can be resized, its modes read and set, its output held back;
 // each change of the program's state (stopped, continued, ended) comes with
-// the time the shell saw it. The session plays the terminal's part in
+// the time the shell saw it. The session can stop reading the terminal's
+// output, as a stalled link or a frozen window does, until the pty is full,
+// and read what is left for it once it wakes. The session plays the terminal's part in
 // answering a cursor position report (CSI 6 n) with chosen bytes, cut into
 // pieces and each sent after a chosen delay, and can tell what is left in
 // the terminal's input for the next program that reads it. Every wait has a
@@ -73,6 +75,10 @@ struct SpawnOptions {
     // The terminal's answer to each cursor position report; empty: it never
     // answers.
     std::vector<AnswerPiece> cursorReport = narrowAnswer();
+    // Descriptors the program inherits beside its standard three, numbered
+    // from 3 up with no gap and all open on /dev/null (its limit of open
+    // files raised to fit), as a parent that leaks them leaves them.
+    int inheritedDescriptors = 0;
     // Keeps the terminal open after the program and its shell have gone,
     // so that leftInput() can read what they left unread. The terminal's
     // output then never reports its end.
@@ -130,9 +136,21 @@ public:
     [[nodiscard]] std::size_t questions() const { return questions_; }
     // As a shell sets them for a stopped job.
     void setModes(const termios& modes);
+    // The stand-in shell makes its own process group the terminal's
+    // foreground, leaving the program running in the background, or gives
+    // the foreground to the program's (as `fg` does, before its SIGCONT);
+    // returns once it has.
+    void moveForeground(bool toProgram);
     // Holds the program's output back (tcflow TCOOFF), as a terminal that
     // stops reading for a while; or lets it flow again.
     void holdOutput(bool held);
+    // Stops reading the terminal's output, or reads it again: while it is
+    // stopped, the program's output piles up in the pty until the pty
+    // takes no more. Waking does not read; the next read or wait does.
+    void stopReading(bool stopped);
+    // The pty takes no more output from the program: reading is stopped and
+    // it is full, or output is held back.
+    [[nodiscard]] bool outputFull() const;
 
     [[nodiscard]] termios modes() const;
     [[nodiscard]] const termios& modesAtStart() const { return modesAtStart_; }
@@ -190,6 +208,7 @@ private:
     Clock::time_point started_{};
     bool ended_ = false;
     bool masterDrained_ = false;
+    bool readingStopped_ = false;
     termios modesAtStart_{};
     termios otherModesAtStart_{};
     std::string output_;
@@ -197,6 +216,7 @@ private:
     std::string stdoutText_;
     std::string stderrText_;
     std::deque<StateChange> changes_;
+    int foregroundMoves_ = 0;
     // The terminal's part: the answer to give, and the pieces due, in order.
     std::vector<AnswerPiece> answerPieces_;
     std::deque<std::pair<Clock::time_point, std::string>> due_;

@@ -321,6 +321,24 @@ TEST(PosixTerminal, WithoutADescriptionOfItsOwnAnEndingSignalEndsItWhileOutputIs
     EXPECT_EQ(describe(*status), "killed by signal " + std::to_string(SIGTERM));
 }
 
+// A signal that came just before a frame's wait for room (its byte already
+// in the pipe) is acted on by that wait: output stopped, the program ends by
+// it, and does not spin on a wait that keeps finding the pipe ready.
+TEST(PosixTerminal, ASignalInThePipeBeforeTheWaitForRoomEndsIt) {
+    TerminalChild child([](TerminalChild&) {
+        auto terminal = openTerminal();
+        if (!terminal) return kCannotOpen;
+        ::tcflow(STDOUT_FILENO, TCOOFF);
+        gRaiseBeforeWaitToWrite = SIGTERM;
+        terminal->write(std::string(4096, 'x'));
+        terminal->release();
+        return 0;
+    });
+    const auto status = child.finish();
+    ASSERT_TRUE(status) << "still waiting for the terminal to take output";
+    EXPECT_EQ(describe(*status), "killed by signal " + std::to_string(SIGTERM));
+}
+
 // The same shared description at the exit (after Esc): the last frame and
 // the restore bytes each wait a short while for a terminal that takes
 // nothing, and the modes go back all the same.

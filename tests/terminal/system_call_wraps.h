@@ -1,6 +1,7 @@
-// The terminal tests link with -Wl,--wrap=tcsetattr and -Wl,--wrap=open:
-// every call the terminal code makes to either comes here first, so that a
-// test can see how the modes were set and refuse to open /dev/tty.
+// The terminal tests link with -Wl,--wrap for tcsetattr, open, poll and
+// select: every call the terminal code makes to them comes here first, so
+// that a test can see how the modes were set, refuse to open /dev/tty, and
+// have a signal come just before a wait.
 #pragma once
 
 #include <csignal>
@@ -20,5 +21,10 @@ extern TcsetattrLog gTcsetattrLog;
 // When set, opening "/dev/tty" fails with ENXIO, as where the program has no
 // /dev/tty to open.
 extern volatile std::sig_atomic_t gRefuseDevTty;
+
+// When set to a signal, the next wait (poll() or select()) that watches for
+// room to write raises it first, as a signal that came just before the
+// wait, its handler run and its byte already in the pipe; then it is reset.
+extern volatile std::sig_atomic_t gRaiseBeforeWaitToWrite;
 
 }  // namespace quorl::test

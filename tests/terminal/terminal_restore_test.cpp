@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <string>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ TEST(TerminalRestore, GivesTheTerminalBackOnceAndThenTouchesNothing) {
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     int out[2];
     ASSERT_EQ(::pipe2(out, O_NONBLOCK | O_CLOEXEC), 0);
-    prepareRestore(slave, out[1], "given back");
+    prepareRestore(slave, out[1], "given back", "from the background");
     ASSERT_TRUE(saveTerminalModes());
     const termios found = savedTerminalModes();
 
@@ -52,6 +53,31 @@ TEST(TerminalRestore, GivesTheTerminalBackOnceAndThenTouchesNothing) {
     EXPECT_EQ(now.c_lflag, shells.c_lflag) << "the shell's modes overwritten";
 
     for (const int fd : {master, slave, out[0], out[1]}) ::close(fd);
+}
+
+// The restore's bytes go out even where the wait cannot watch the
+// descriptor (select() past FD_SETSIZE): the write is tried regardless.
+TEST(TerminalRestore, WritesOnADescriptorTheWaitCannotWatch) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_NONBLOCK | O_CLOEXEC), 0);
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    constexpr int kHigh = 1500;
+    if (files.rlim_max <= kHigh) GTEST_SKIP() << "no descriptor as high as " << kHigh << " may be opened";
+    const rlimit before = files;
+    files.rlim_cur = kHigh + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    ASSERT_EQ(::dup2(out[1], kHigh), kHigh);
+    prepareRestore(slave, kHigh, "given back", "from the background");
+    ASSERT_TRUE(saveTerminalModes());
+    armRestore();
+    restoreTerminal(kRestoreAtOnce);
+    EXPECT_EQ(readPipe(out[0]), "given back");
+    for (const int fd : {master, slave, out[0], out[1], kHigh}) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &before);
 }
 
 }  // namespace
