@@ -310,8 +310,8 @@ TEST(Answer, AnAnswerInOrOutOfReachHoldsNoWayOut) {
     } cases[] = {
         {"answered, then SIGTSTP", pty::narrowAnswer(), true, false, SIGTSTP, "stopped by signal 20"},
         {"answered, then SIGTERM", pty::narrowAnswer(), true, false, SIGTERM, "killed by signal 15"},
-        {"SIGTSTP, answered meanwhile", {{200ms, "\x1b[2;2R"}}, false, false, SIGTSTP, "stopped by signal 20"},
-        {"SIGTERM, answered meanwhile", {{200ms, "\x1b[2;2R"}}, false, false, SIGTERM, "killed by signal 15"},
+        {"SIGTSTP, answered meanwhile", {{200ms, pty::kNarrowAnswerBytes}}, false, false, SIGTSTP, "stopped by signal 20"},
+        {"SIGTERM, answered meanwhile", {{200ms, pty::kNarrowAnswerBytes}}, false, false, SIGTERM, "killed by signal 15"},
         {"no answer, kill %1 after SIGSTOP", {}, false, true, SIGTERM, "killed by signal 15"},
     };
     // Far below the question's second, which a way out that waited it out

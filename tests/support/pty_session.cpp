@@ -404,10 +404,10 @@ bool PtySession::outputFull() const {
     // The slave side is writable while the pty has room for output.
     const int slave = slave_ >= 0 ? slave_ : ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
     check(slave >= 0, "open the terminal's slave side");
-    pollfd fd{slave, POLLOUT, 0};
-    check(::poll(&fd, 1, 0) >= 0, "poll");
+    WaitTarget fd[1] = {{slave, WaitTarget::For::Writing}};
+    check(waitForDescriptors(fd, 0) >= 0, "wait for room on the terminal");
     if (slave != slave_) ::close(slave);
-    return (fd.revents & POLLOUT) == 0;
+    return !fd[0].ready;
 }
 
 termios PtySession::modes() const {

@@ -44,8 +44,10 @@ struct AnswerPiece {
 };
 
 // What a terminal that draws the question's one glyph one cell wide
-// answers, at once.
-inline std::vector<AnswerPiece> narrowAnswer() { return {{std::chrono::milliseconds(0), "\x1b[2;2R"}}; }
+// answers, at once: the cursor report, then the device attributes asked
+// after it (xterm's reply).
+inline constexpr const char* kNarrowAnswerBytes = "\x1b[2;2R\x1b[?64;1;2;22c";
+inline std::vector<AnswerPiece> narrowAnswer() { return {{std::chrono::milliseconds(0), kNarrowAnswerBytes}}; }
 
 struct SpawnOptions {
     enum class Attachment {
