@@ -241,38 +241,48 @@ TEST(PosixTerminal, DrawsOnTheTerminalOfStdinAndStdoutWhenItIsNotTheControllingO
 }
 
 // A frame dropped part-way by a resize may end inside an escape sequence:
-// the next frame must begin with CAN, which aborts it.
+// the next frame must begin with CAN, which aborts it. The repaint the
+// resize makes due is reported by the look for more input after the frame,
+// also right after a read of a key or two, when that look is otherwise
+// skipped.
 TEST(PosixTerminal, FrameCutByAResizeIsFollowedByCan) {
-    TerminalChild child([](TerminalChild& self) {
-        auto terminal = openTerminal();
-        if (!terminal) return kCannotOpen;
-        self.checkpoint();
-        // Far more than the terminal holds while nobody reads it.
-        terminal->write(std::string(1 << 20, 'x'));
-        const TerminalInput input = terminal->read(std::chrono::milliseconds(0));
-        if (!input.repaint) return 92;
-        terminal->write("NEXT");
-        terminal->release();
-        return 0;
-    });
-    ASSERT_TRUE(child.reachedCheckpoint());
-    const long before = pty::readCounters(child.pid()).writeCalls;
-    child.go();
-    // A short write, then one that finds the terminal full: the child waits
-    // for room in its wait.
-    const auto deadline = Clock::now() + kDeadline;
-    while (pty::readCounters(child.pid()).writeCalls < before + 2 && Clock::now() < deadline) {
-        ::usleep(1000);
+    for (const bool keyFirst : {false, true}) {
+        SCOPED_TRACE(keyFirst ? "a key read before the frame" : "no key before the frame");
+        TerminalChild child([keyFirst](TerminalChild& self) {
+            auto terminal = openTerminal();
+            if (!terminal) return kCannotOpen;
+            self.checkpoint();
+            if (keyFirst && terminal->read(std::nullopt).bytes != "x") return 93;
+            // Far more than the terminal holds while nobody reads it.
+            terminal->write(std::string(1 << 20, 'x'));
+            const TerminalInput input = terminal->read(std::chrono::milliseconds(0));
+            if (!input.repaint) return 92;
+            terminal->write("NEXT");
+            terminal->release();
+            return 0;
+        });
+        ASSERT_TRUE(child.reachedCheckpoint());
+        if (keyFirst) {
+            ASSERT_EQ(::write(child.master(), "x", 1), 1);
+        }
+        const long before = pty::readCounters(child.pid()).writeCalls;
+        child.go();
+        // A short write, then one that finds the terminal full: the child
+        // waits for room in its wait.
+        const auto deadline = Clock::now() + kDeadline;
+        while (pty::readCounters(child.pid()).writeCalls < before + 2 && Clock::now() < deadline) {
+            ::usleep(1000);
+        }
+        ASSERT_GE(pty::readCounters(child.pid()).writeCalls, before + 2);
+        ::kill(child.pid(), SIGWINCH);
+        const auto status = child.finish();
+        ASSERT_TRUE(status) << "the child did not end";
+        EXPECT_EQ(describe(*status), "exited 0") << "92: no repaint reported after the resize";
+        const auto next = child.output.find("NEXT");
+        ASSERT_NE(next, std::string::npos);
+        EXPECT_EQ(child.output.substr(next - 1, 5), "\x18NEXT") << "no CAN before the frame after the cut";
+        EXPECT_LT(child.output.find('x'), next);
     }
-    ASSERT_GE(pty::readCounters(child.pid()).writeCalls, before + 2);
-    ::kill(child.pid(), SIGWINCH);
-    const auto status = child.finish();
-    ASSERT_TRUE(status) << "the child did not end";
-    EXPECT_EQ(describe(*status), "exited 0");
-    const auto next = child.output.find("NEXT");
-    ASSERT_NE(next, std::string::npos);
-    EXPECT_EQ(child.output.substr(next - 1, 5), "\x18NEXT") << "no CAN before the frame after the cut";
-    EXPECT_LT(child.output.find('x'), next);
 }
 
 // The modes are set, and given back, with TCSANOW: the draining forms wait
