@@ -67,9 +67,10 @@ std::vector<CheckFact> pageFacts() {
 
 }  // namespace
 
-int runWebCheck() {
+int runWebCheck(const WebDevice::Areas& pressAreas) {
     quorl_check_start();
     WebDevice device;
+    device.pressAreas(pressAreas);
     CheckFrontEnd frontEnd;
     frontEnd.takeArrived = [] {
         quorl_check_hold_arrived();

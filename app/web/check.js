@@ -152,8 +152,9 @@ var quorlCheck = (function () {
          " tones played during the check (the first key or tap starts the sound)");
     const g = quorlPage.geometry();
     fact("glyphs", "line and block glyphs drawn as rectangles, the rest in a " + g.fontSize.toFixed(1) +
-         " px font; cells of " + g.cellWidth + "x" + g.cellHeight + " device px; " +
-         (g.closeUp ? "the switches up close" : "the whole screen"));
+         " CSS px font at least; " + (g.closeUp ? "the switches up close" : "the whole screen") + ", strips " +
+         g.strips.map((s) => "rows " + s.first + "-" + s.last + " columns " + s.from + "-" + s.to + " in cells of " +
+                      s.size + "x" + 2 * s.size).join(", ") + " device px; switches " + g.target.toFixed(1) + " CSS px wide");
     fact("page", location.protocol.replace(":", "") + (media("(display-mode: standalone)") ? ", installed" : "") +
          "; language " + navigator.language);
     return lines.join("\n");

@@ -73,6 +73,18 @@ async def centre(browser, selector):
                                   " return [b.left + b.width / 2, b.top + b.height / 2]; })()" % selector)
 
 
+# The centre of a screen cell in CSS pixels of the page, through the strips
+# the page shows; None where no strip shows it.
+async def cell_centre(browser, row, column):
+    g = await browser.evaluate("quorlPage.geometry()")
+    for strip in g["strips"]:
+        if strip["first"] <= row <= strip["last"] and strip["from"] <= column <= strip["to"]:
+            x = g["left"] + strip["x"] + (column - strip["from"] + 0.5) * strip["size"]
+            y = g["top"] + strip["y"] + (row - strip["first"] + 0.5) * 2 * strip["size"]
+            return x / g["ratio"], y / g["ratio"]
+    return None
+
+
 async def answer_prompts(browser, answers):
     for prompt, answer in answers:
         expression = "%s.startsWith(%r)" % (PROMPT, prompt) if answer == "click" else "%s === %r" % (PROMPT, prompt)
@@ -85,9 +97,10 @@ async def answer_prompts(browser, answers):
             shown = await browser.evaluate(PROMPT)
             found = re.search(r"at row (\d+), column (\d+)$", shown)
             row, column = int(found.group(1)), int(found.group(2))
-            g = await browser.evaluate("quorlPage.geometry()")
-            await browser.touch((g["left"] + (column - 0.5) * g["cellWidth"]) / g["ratio"],
-                                (g["top"] + (row - 0.5) * g["cellHeight"]) / g["ratio"])
+            at = await cell_centre(browser, row, column)
+            if not check(at is not None, "the cell the click prompt names, row %d, column %d, is shown" % (row, column)):
+                return False
+            await browser.touch(*at)
         elif answer == "button y":
             x, y = await centre(browser, "#check-answers button[aria-label=Yes]")
             await browser.touch(x, y)
