@@ -73,9 +73,28 @@ var quorlCheck = (function () {
       button.style.cssText = style;
       bar.appendChild(button);
     }
+    said = document.createElement("p");
+    said.id = "check-prompt";
+    said.setAttribute("aria-live", "polite");
+    said.style.cssText = "flex-basis: 100%; margin: 0; color: #fff; text-align: center; white-space: pre-line;";
+    bar.prepend(said);
     const keys = document.getElementById("keys");
     keys.parentNode.insertBefore(bar, keys.nextSibling);
   }
+
+  // Close up, the screen's prompt and hint rows (17 and 18) are not shown:
+  // the bar says them as text, which wraps to any width.
+  let said = null;
+  const show = quorlPage.show;
+  quorlPage.show = (frame, border) => {
+    show(frame, border);
+    if (!said) return;
+    let text = "";
+    if (quorlPage.geometry().closeUp) {
+      for (let i = 16 * 80; i < 18 * 80; ++i) text += (i % 80 ? "" : "\n") + String.fromCodePoint(frame[i] & 0xffff);
+    }
+    said.textContent = text.replace(/ +/g, " ").trim();
+  };
 
   function takeArrived() {
     const text = arrived.join(" ");
