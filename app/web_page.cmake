@@ -17,10 +17,12 @@ quorl_warnings(quorl_web_main)
 # Asyncify instruments every function that makes an indirect call, as if
 # it could reach the key wait. These never do: libc's formatting (its
 # writer is a function pointer), the C++ runtime's type searches and throws,
-# and std::function's assignment and destruction (they only destroy a
-# callable). Left plain, they are 1.2 KB less of gzipped wasm.
+# std::function's assignment and destruction (they only destroy a
+# callable), the print sheet's text and a frame's hand-over to the page
+# (with its words for the screen reader). Left plain, they are 1.5 KB less
+# of gzipped wasm.
 set(QUORL_WEB_NEVER_WAIT
-  "-sASYNCIFY_REMOVE=[printf_core,out,pad,__cxxabiv1::*,*throw_helper*,std::__2::function<*>::operator=*,std::__2::__function::__value_func<*>::~__value_func*]")
+  "-sASYNCIFY_REMOVE=[printf_core,out,pad,__cxxabiv1::*,*throw_helper*,std::__2::function<*>::operator=*,std::__2::__function::__value_func<*>::~__value_func*,quorl::switchSheet*,quorl::WebDevice::show*]")
 
 # Asyncify lets the device's key wait await a promise; the program needs no
 # file system, little memory and no growth. The page sets nothing on
