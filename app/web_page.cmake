@@ -19,7 +19,7 @@ quorl_warnings(quorl_web_main)
 # writer is a function pointer), the C++ runtime's type searches and throws,
 # std::function's assignment and destruction (they only destroy a
 # callable), the print sheet's text and a frame's hand-over to the page
-# (with its words for the screen reader). Left plain, they are 1.5 KB less
+# (with its words for the screen reader). Left plain, they are 1.4 KB less
 # of gzipped wasm.
 set(QUORL_WEB_NEVER_WAIT
   "-sASYNCIFY_REMOVE=[printf_core,out,pad,__cxxabiv1::*,*throw_helper*,std::__2::function<*>::operator=*,std::__2::__function::__value_func<*>::~__value_func*,quorl::switchSheet*,quorl::WebDevice::show*]")
