@@ -146,7 +146,7 @@ quorl::WebDevice::Areas switchAreas() {
 
 int main() {
     CommandLine command = readFragment();
-    if (command.action == CommandLine::Action::Check) return quorl::runWebCheck();
+    if (command.action == CommandLine::Action::Check) return quorl::runWebCheck(switchAreas());
     if (command.action == CommandLine::Action::Error) {
         quorl_fragment_error(command.error.c_str());
         command.addresses.clear();

@@ -32,6 +32,10 @@ EM_JS(void, quorl_check_report, (const char* text, int allAsExpected), {
 });
 // NOLINTEND
 
+// A number the compiler defines, as text.
+#define QUORL_TEXT_OF(number) #number
+#define QUORL_TEXT(number) QUORL_TEXT_OF(number)
+
 namespace quorl {
 namespace {
 
@@ -52,8 +56,8 @@ std::vector<CheckFact> pageFacts() {
     const std::string text = held();
     std::vector<CheckFact> facts{
         {"quorl-switches", kVersion},
-        {"build", "WebAssembly, by Emscripten " + std::to_string(__EMSCRIPTEN_major__) + "." +
-                      std::to_string(__EMSCRIPTEN_minor__) + "." + std::to_string(__EMSCRIPTEN_tiny__)}};
+        {"build", "WebAssembly, by Emscripten " QUORL_TEXT(__EMSCRIPTEN_major__) "." QUORL_TEXT(
+                      __EMSCRIPTEN_minor__) "." QUORL_TEXT(__EMSCRIPTEN_tiny__)}};
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
@@ -67,24 +71,28 @@ std::vector<CheckFact> pageFacts() {
 
 }  // namespace
 
-int runWebCheck() {
+int runWebCheck(const WebDevice::Areas& pressAreas) {
     quorl_check_start();
     WebDevice device;
-    CheckFrontEnd frontEnd;
-    frontEnd.takeArrived = [] {
-        quorl_check_hold_arrived();
-        return held();
-    };
-    // The page shows the screen's cells as they are.
-    frontEnd.screenOrigin = [] { return ScreenCell{1, 1}; };
-    frontEnd.display = [] {
-        return CheckDisplay{.colour = true, .boxGlyphs = true, .clicks = true,
-                            .afterExit = CheckDisplay::AfterExit::PageEnded};
-    };
-    frontEnd.askAfterExit = [](const std::string& question,
-                               std::chrono::milliseconds bound) -> std::optional<std::string> {
-        if (quorl_check_ask(question.c_str(), static_cast<int>(bound.count())) == 0) return std::nullopt;
-        return held();
+    device.pressAreas(pressAreas);
+    // Built in place: an assigned std::function costs its swap in the wasm.
+    const CheckFrontEnd frontEnd{
+        .display = [] {
+            return CheckDisplay{.colour = true, .boxGlyphs = true, .clicks = true,
+                                .afterExit = CheckDisplay::AfterExit::PageEnded};
+        },
+        .takeArrived = [] {
+            quorl_check_hold_arrived();
+            return held();
+        },
+        // The page shows the screen's cells as they are.
+        .screenOrigin = [] { return ScreenCell{1, 1}; },
+        .afterFirstFrame = {},
+        .askAfterExit = [](const std::string& question,
+                           std::chrono::milliseconds bound) -> std::optional<std::string> {
+            if (quorl_check_ask(question.c_str(), static_cast<int>(bound.count())) == 0) return std::nullopt;
+            return held();
+        },
     };
     CheckReport report;
     report.results = runChecks(device, frontEnd);

@@ -14,6 +14,16 @@ target_link_libraries(quorl_web_main PUBLIC quorl_app quorl_viewer quorl_web_con
 target_include_directories(quorl_web_main PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 quorl_warnings(quorl_web_main)
 
+# Asyncify instruments every function that makes an indirect call, as if
+# it could reach the key wait. These never do: libc's formatting (its
+# writer is a function pointer), the C++ runtime's type searches and throws,
+# std::function's assignment and destruction (they only destroy a
+# callable), the print sheet's text and a frame's hand-over to the page
+# (with its words for the screen reader). Left plain, they are 1.4 KB less
+# of gzipped wasm.
+set(QUORL_WEB_NEVER_WAIT
+  "-sASYNCIFY_REMOVE=[printf_core,out,pad,__cxxabiv1::*,*throw_helper*,std::__2::function<*>::operator=*,std::__2::__function::__value_func<*>::~__value_func*,quorl::switchSheet*,quorl::WebDevice::show*]")
+
 # Asyncify lets the device's key wait await a promise; the program needs no
 # file system, little memory and no growth. The page sets nothing on
 # Module, every browser it runs in has TextDecoder, and nothing reads errno
@@ -23,6 +33,7 @@ set(QUORL_WEB_LINK_OPTIONS
   -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0 -sMALLOC=emmalloc
   -sINITIAL_MEMORY=1048576 -sTOTAL_STACK=131072 -sALLOW_MEMORY_GROWTH=0
   -sINCOMING_MODULE_JS_API=[] -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -sABORTING_MALLOC=0
+  ${QUORL_WEB_NEVER_WAIT}
   "--pre-js=${QUORL_PAGE_DIR}/page.js" "--pre-js=${CMAKE_CURRENT_SOURCE_DIR}/web/check.js")
 
 add_executable(quorl-switches $<TARGET_OBJECTS:quorl_web_main>)

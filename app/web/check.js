@@ -73,9 +73,28 @@ var quorlCheck = (function () {
       button.style.cssText = style;
       bar.appendChild(button);
     }
+    said = document.createElement("p");
+    said.id = "check-prompt";
+    said.setAttribute("aria-live", "polite");
+    said.style.cssText = "flex-basis: 100%; margin: 0; color: #fff; text-align: center; white-space: pre-line;";
+    bar.prepend(said);
     const keys = document.getElementById("keys");
     keys.parentNode.insertBefore(bar, keys.nextSibling);
   }
+
+  // Close up, the screen's prompt and hint rows (17 and 18) are not shown:
+  // the bar says them as text, which wraps to any width.
+  let said = null;
+  const show = quorlPage.show;
+  quorlPage.show = (frame, border) => {
+    show(frame, border);
+    if (!said) return;
+    let text = "";
+    if (quorlPage.geometry().closeUp) {
+      for (let i = 16 * 80; i < 18 * 80; ++i) text += (i % 80 ? "" : "\n") + String.fromCodePoint(frame[i] & 0xffff);
+    }
+    said.textContent = text.replace(/ +/g, " ").trim();
+  };
 
   function takeArrived() {
     const text = arrived.join(" ");
@@ -152,8 +171,9 @@ var quorlCheck = (function () {
          " tones played during the check (the first key or tap starts the sound)");
     const g = quorlPage.geometry();
     fact("glyphs", "line and block glyphs drawn as rectangles, the rest in a " + g.fontSize.toFixed(1) +
-         " px font; cells of " + g.cellWidth + "x" + g.cellHeight + " device px; " +
-         (g.closeUp ? "the switches up close" : "the whole screen"));
+         " CSS px font at least; " + (g.closeUp ? "the switches up close" : "the whole screen") + ", strips " +
+         g.strips.map((s) => "rows " + s.first + "-" + s.last + " columns " + s.from + "-" + s.to + " in cells of " +
+                      s.size + "x" + 2 * s.size).join(", ") + " device px; switches " + g.target.toFixed(1) + " CSS px wide");
     fact("page", location.protocol.replace(":", "") + (media("(display-mode: standalone)") ? ", installed" : "") +
          "; language " + navigator.language);
     return lines.join("\n");

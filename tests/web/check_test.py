@@ -73,7 +73,19 @@ async def centre(browser, selector):
                                   " return [b.left + b.width / 2, b.top + b.height / 2]; })()" % selector)
 
 
-async def answer_prompts(browser, answers):
+# The centre of a screen cell in CSS pixels of the page, through the strips
+# the page shows; None where no strip shows it.
+async def cell_centre(browser, row, column):
+    g = await browser.evaluate("quorlPage.geometry()")
+    for strip in g["strips"]:
+        if strip["first"] <= row <= strip["last"] and strip["from"] <= column <= strip["to"]:
+            x = g["left"] + strip["x"] + (column - strip["from"] + 0.5) * strip["size"]
+            y = g["top"] + strip["y"] + (row - strip["first"] + 0.5) * 2 * strip["size"]
+            return x / g["ratio"], y / g["ratio"]
+    return None
+
+
+async def answer_prompts(browser, answers, close_up):
     for prompt, answer in answers:
         expression = "%s.startsWith(%r)" % (PROMPT, prompt) if answer == "click" else "%s === %r" % (PROMPT, prompt)
         try:
@@ -81,13 +93,17 @@ async def answer_prompts(browser, answers):
         except Exception:
             check(False, "prompt %r never showed; row 17: %r" % (prompt, await browser.evaluate(PROMPT)))
             return False
+        if close_up:
+            said = await browser.evaluate("document.getElementById('check-prompt').textContent")
+            check(said.startswith(prompt), "close up, the bar says the prompt %r: %r" % (prompt, said))
         if answer == "click":
             shown = await browser.evaluate(PROMPT)
             found = re.search(r"at row (\d+), column (\d+)$", shown)
             row, column = int(found.group(1)), int(found.group(2))
-            g = await browser.evaluate("quorlPage.geometry()")
-            await browser.touch((g["left"] + (column - 0.5) * g["cellWidth"]) / g["ratio"],
-                                (g["top"] + (row - 0.5) * g["cellHeight"]) / g["ratio"])
+            at = await cell_centre(browser, row, column)
+            if not check(at is not None, "the cell the click prompt names, row %d, column %d, is shown" % (row, column)):
+                return False
+            await browser.touch(*at)
         elif answer == "button y":
             x, y = await centre(browser, "#check-answers button[aria-label=Yes]")
             await browser.touch(x, y)
@@ -96,13 +112,16 @@ async def answer_prompts(browser, answers):
     return True
 
 
-async def run_check(up, status_line, up_line, tally):
-    browser = await Browser().start(width=1300, height=900, touch=True)
+async def run_check(up, status_line, up_line, tally, size=(1300, 900, 1)):
+    browser = await Browser().start(width=size[0], height=size[1], ratio=size[2], touch=True)
     try:
         await browser.navigate(server.url + "index.html#check")
         answers = list(ANSWERS)
         answers[0] = ("Press Up", up)
-        if not await answer_prompts(browser, answers):
+        await browser.wait_for("document.getElementById('check-prompt') !== null", 10)
+        close_up = await browser.evaluate("quorlPage.geometry().closeUp")
+        check(close_up == (size[0] < 600), "%dx%d: the view the page chooses, close up: %s" % (size[0], size[1], close_up))
+        if not await answer_prompts(browser, answers, close_up):
             return
         try:
             await browser.wait_for("document.getElementById('check-question') !== null", 10)
@@ -128,7 +147,7 @@ async def run_check(up, status_line, up_line, tally):
         check(title == status_line, "the report's title: %r" % title)
         check(lines[-1] == tally, "the tally: %r\n%s" % (lines[-1], text))
         check(up_line in lines, "%r in\n%s" % (up_line, text))
-        for start in ("quorl-switches: ", "engine: Mozilla/5.0 ", "viewport: 1300x", "pixel ratio: 1",
+        for start in ("quorl-switches: ", "engine: Mozilla/5.0 ", "viewport: %dx" % size[0], "pixel ratio: %d" % size[2],
                       "touch: at most ", "sound: ", "glyphs: line and block glyphs drawn as rectangles",
                       "page: http"):
             check(any(line.startswith(start) for line in lines), "a line %r in\n%s" % (start, text))
@@ -157,6 +176,10 @@ async def case_check():
     await run_check("ArrowUp", "Check report: every check as expected",
                     'Up: as expected ({key "ArrowUp" code "ArrowUp"}: Up)', "17 of 17 as expected")
     await run_check("x", "Check report", "Up: {key \"x\" code \"KeyX\"}: 'x', not Up", "16 of 17 as expected")
+    # A phone upright: the switches close up, each prompt said in the bar,
+    # the click a tap on the panel's strip.
+    await run_check("ArrowUp", "Check report: every check as expected",
+                    'Up: as expected ({key "ArrowUp" code "ArrowUp"}: Up)', "17 of 17 as expected", (390, 844, 3))
 
 
 if __name__ == "__main__":
