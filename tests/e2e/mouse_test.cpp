@@ -110,6 +110,19 @@ TEST(Mouse, OffLeavesTheMouseToTheTerminal) {
     EXPECT_EQ(session.paneFormat("#{mouse_any_flag}"), "0");
 }
 
+// Whether the process runs the program: by its name, or, under a user-mode
+// emulator (qemu-aarch64 running the program), by a word of its command line.
+bool isTheProgram(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    if (fileText(proc + "/comm").starts_with("quorl-switches")) return true;
+    std::istringstream words(fileText(proc + "/cmdline"));
+    for (std::string word; std::getline(words, word, '\0');) {
+        const std::string name = word.substr(word.rfind('/') + 1);
+        if (name.starts_with("quorl-switches")) return true;
+    }
+    return false;
+}
+
 // The program's process among the descendants of `ancestor` (the pane's
 // shell), or -1.
 pid_t programBelow(pid_t ancestor) {
@@ -120,7 +133,7 @@ pid_t programBelow(pid_t ancestor) {
             const std::string task = std::to_string(parent);
             std::istringstream in(fileText("/proc/" + task + "/task/" + task + "/children"));
             for (pid_t child = 0; in >> child;) {
-                if (fileText("/proc/" + std::to_string(child) + "/comm").starts_with("quorl-switches")) return child;
+                if (isTheProgram(child)) return child;
                 children.push_back(child);
             }
         }
