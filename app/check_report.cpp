@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "byte_escape.h"
+
 namespace quorl {
 
 bool CheckReport::allAsExpected() const {
@@ -22,7 +24,6 @@ std::string CheckReport::text() const {
 }
 
 std::string escapedBytes(std::string_view bytes) {
-    constexpr char kHex[] = "0123456789abcdef";
     std::string out(1, '"');
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -30,9 +31,7 @@ std::string escapedBytes(std::string_view bytes) {
             out += '\\';
             out += c;
         } else if (byte < 0x20 || byte >= 0x7F) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+            appendHexEscape(out, byte);
         } else {
             out += c;
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "byte_escape.h"
+
 namespace quorl {
 namespace {
 
@@ -17,7 +19,6 @@ constexpr std::size_t kShownWordBytes = 40;
 // cut short, so that the line stays one line and no word reaches the
 // terminal as a command.
 std::string quoted(std::string_view word) {
-    constexpr char kHex[] = "0123456789abcdef";
     std::string out(1, '"');
     for (const char c : word.substr(0, kShownWordBytes)) {
         const auto byte = static_cast<unsigned char>(c);
@@ -30,9 +31,7 @@ std::string quoted(std::string_view word) {
         } else if (c == '\r') {
             out += "\\r";
         } else if (byte < 0x20 || byte >= 0x7F) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+            appendHexEscape(out, byte);
         } else {
             out += c;
         }
