@@ -21,31 +21,12 @@
 #include <vector>
 
 #include "tmux_session.h"
+#include "wine_run.h"
 
 namespace quorl::test {
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string output(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) text += buffer.data();
-    ::pclose(pipe);
-    return text;
-}
-
-std::string windowsPath(const std::string& path) {
-    std::string out = "Z:";
-    for (const char c : path) out += c == '/' ? '\\' : c;
-    return out;
-}
-
-std::string underWine(const std::string& arguments) {
-    return std::string(QUORL_WINE_RUN) + " " + QUORL_WINE_PREFIX + " " + arguments;
-}
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,19 +74,10 @@ public:
     TmuxSession& pane() { return session_; }
     std::string report() const { return fileText(files_ + ".txt"); }
 
-    std::string pid() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream file(files_ + ".pid");
-            std::string id;
-            if (file >> id) return id;
-            std::this_thread::sleep_for(milliseconds(10));
-        }
-        return "0";
-    }
+    std::string pid() { return startedProcessId(files_ + ".pid"); }
 
     // What the buffer the console shows holds, whatever the pane shows.
-    std::string buffer() { return output(underWine(std::string(QUORL_CONSOLE_PROBE) + " text " + pid()) + " 2>&1"); }
+    std::string buffer() { return probe("text " + pid()); }
 
     bool bufferHolds(const std::string& wanted, std::chrono::seconds within = std::chrono::seconds(10)) {
         const auto deadline = std::chrono::steady_clock::now() + within;
@@ -127,7 +99,7 @@ public:
     // all that comes before it.
     bool answer(const std::string& kind, const std::string& records) {
         const std::string before = buffer();
-        output(underWine(std::string(QUORL_CONSOLE_PROBE) + " " + kind + " " + pid() + " " + records) + " 2>&1");
+        probe(kind + " " + pid() + " " + records);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             if (buffer() != before) return true;

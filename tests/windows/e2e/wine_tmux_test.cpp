@@ -19,36 +19,12 @@
 
 #include "support/golden_screen.h"
 #include "tmux_session.h"
+#include "wine_run.h"
 
 namespace quorl::test {
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string output(const std::string& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) text += buffer.data();
-    ::pclose(pipe);
-    return text;
-}
-
-// wine shows the root of the file system as drive Z:.
-std::string windowsPath(const std::string& path) {
-    std::string out = "Z:";
-    for (const char c : path) out += c == '/' ? '\\' : c;
-    return out;
-}
-
-std::string underWine(const std::string& arguments) {
-    return std::string(QUORL_WINE_RUN) + " " + QUORL_WINE_PREFIX + " " + arguments;
-}
-
-std::string probe(const std::string& arguments) {
-    return output(underWine(std::string(QUORL_CONSOLE_PROBE) + " " + arguments) + " 2>&1");
-}
 
 int sessions = 0;
 
@@ -82,16 +58,7 @@ public:
     TmuxSession& pane() { return session_; }
 
     // The program's process id as wine numbers it, once it has started.
-    std::string pid() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream file(files_ + ".pid");
-            std::string id;
-            if (file >> id) return id;
-            std::this_thread::sleep_for(milliseconds(10));
-        }
-        return "0";
-    }
+    std::string pid() { return startedProcessId(files_ + ".pid"); }
 
     // The console window's colours: "window WxH", then per row W foreground
     // digits, a blank and W background digits.
