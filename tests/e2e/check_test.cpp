@@ -25,26 +25,11 @@ std::string trimmed(const std::string& text) {
     return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) out.push_back(line);
     return out;
-}
-
-std::string hexOf(const std::string& bytes) {
-    std::string hex;
-    char digits[4];
-    for (const char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(byte));
-        hex += digits;
-    }
-    return hex;
 }
 
 bool hasLine(const std::vector<std::string>& report, const std::string& line) {

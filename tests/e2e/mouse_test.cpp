@@ -22,16 +22,6 @@
 namespace quorl::test {
 namespace {
 
-std::string hexOf(const std::string& bytes) {
-    std::string hex;
-    char digits[4];
-    for (const char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(byte));
-        hex += digits;
-    }
-    return hex;
-}
-
 // A report in the SGR form at a terminal cell (1-based).
 std::string sgr(int button, int column, int row, char final = 'M') {
     return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) + final;
@@ -46,11 +36,6 @@ int knobRow(int top = 1) { return top + 10; }
 
 bool showsAddress(const ScreenModel& screen, const std::string& value, int top = 1, int left = 1) {
     return paneRows(screen, top + 19, 1, left + 23, 31)[0] == " Node Address (Decimal) = " + value;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(Mouse, ClicksFlipTheSwitchesAndNothingElseBeeps) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -148,6 +150,21 @@ std::string row20(const ScreenModel& screen) { return paneRows(screen, 20, 1, 24
 
 bool showsStartup(const ScreenModel& screen, int top, int left) {
     return paneRows(screen, top, 25, left, 80) == goldenLines("startup.screen");
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    char digits[4];
+    for (const char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x ", static_cast<unsigned char>(byte));
+        hex += digits;
+    }
+    return hex;
 }
 
 }  // namespace quorl::test

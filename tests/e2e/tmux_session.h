@@ -76,4 +76,10 @@ std::string row20(const ScreenModel& screen);
 // The golden start-up screen, its top-left cell at (top, left).
 bool showsStartup(const ScreenModel& screen, int top = 1, int left = 1);
 
+// A file's whole text ("" when it cannot be read).
+std::string fileText(const std::string& path);
+
+// Bytes as two hexadecimal digits and a blank each, for a failure message.
+std::string hexOf(const std::string& bytes);
+
 }  // namespace quorl::test
